@@ -1,0 +1,84 @@
+#include "lens_info_file.h"
+
+#include "lens_profile.h"
+#include "xml_document.h"
+#include "xml_element.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LensFolder {
+    fs::path dir;
+    LensFolder() {
+        char pattern[] = "/tmp/ombrina-lenses-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    ~LensFolder() { fs::remove_all(dir); }
+
+    void Write(const std::string& file, const char* name, int viewType, const char* url = nullptr) {
+        auto profile = Ref<FisheyeLensProfile>::Adopt(CreateFisheyeLensProfile());
+        if (name != nullptr) profile->SetLensName(name);
+        auto doc = Ref<XmlDocument>::Adopt(CreateXmlDocument());
+        ASSERT_EQ(profile->SaveProfile(doc.get()), 1);
+        auto root = Ref<XmlElement>::Adopt(doc->GetRoot());
+        const std::int32_t kind = viewType;
+        ASSERT_EQ(root->WriteInts("nViewType", &kind, 1), 1);
+        if (url != nullptr) {
+            ASSERT_EQ(root->WriteString("szURL", url), 1);
+        }
+        if (name == nullptr) {
+            ASSERT_EQ(root->RemoveAll("szLensName"), 1);
+        }
+        doc->SetFileName((dir / file).c_str());
+        ASSERT_EQ(doc->Save(), 0);
+    }
+};
+
+TEST(LensInfoFile, ListsInRoundsByTheFirstCharacter) {
+    LensFolder folder;
+    folder.Write("a.ivl", "魚眼レンズ A", 1, "https://example.com/a");
+    folder.Write("b.ivl", "Other lens", 2);
+    folder.Write("c.ivl", "全方位レンズ", 3);
+    folder.Write("d.ivl", "標準レンズ", 0);
+    folder.Write("e.IVL", "広角レンズ", 1);
+    folder.Write("f.ivl", "魚眼レンズ F", 2);
+    folder.Write("g.txt", "全方位 ignored", 3);
+    std::ofstream(folder.dir / "h.ivl") << "<?xml version='1.0'?><Something><szLensName>x</szLensName></Something>";
+    std::ofstream(folder.dir / "i.ivl") << "not xml at all";
+
+    const std::vector<LensInfo> lenses = ListLensInfoFiles(folder.dir.string());
+    std::vector<std::string> names;
+    for (const LensInfo& l : lenses) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"全方位レンズ", "広角レンズ", "魚眼レンズ A", "魚眼レンズ F", "標準レンズ",
+                                               "Other lens"}));
+    EXPECT_EQ(lenses[2].url, "https://example.com/a");
+    EXPECT_EQ(lenses[2].viewType, 1);
+    EXPECT_EQ(lenses[0].viewType, 3);
+    EXPECT_EQ(lenses[1].path, (folder.dir / "e.IVL").string());
+    EXPECT_EQ(FindLensByNamePrefix(lenses, "魚眼"), 2);
+    EXPECT_EQ(FindLensByNamePrefix(lenses, "other"), 5);  // ASCII case ignored
+    EXPECT_EQ(FindLensByNamePrefix(lenses, "nothing"), -1);
+}
+
+TEST(LensInfoFile, MissingKeysAndBadFiles) {
+    LensFolder folder;
+    folder.Write("nameless.ivl", nullptr, 1);
+    LensInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadLensInfo((folder.dir / "nameless.ivl").string(), info, error));
+    EXPECT_EQ(info.name, "");
+    EXPECT_EQ(info.url, "");
+    EXPECT_FALSE(info.dontConvert);
+    EXPECT_EQ(info.rootName, "FisheyeLensProfile");
+    EXPECT_FALSE(ReadLensInfo((folder.dir / "absent.ivl").string(), info, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(ListLensInfoFiles((folder.dir / "no-such-folder").string()).empty());
+}
+
+}  // namespace
