@@ -91,7 +91,10 @@ std::vector<LensInfo> ListLensInfoFiles(const std::string& folder) {
     for (const std::string& name : names) {
         LensInfo info;
         std::string error;
-        if (ReadLensInfo(folder + "/" + name, info, error)) lenses.push_back(std::move(info));
+        // A profile without a lens kind (such as the snapshot library's "lens.ivl") cannot be taken
+        // in by the dialog, so it is not offered.
+        if (ReadLensInfo(folder + "/" + name, info, error) && info.viewType >= 0 && info.viewType <= 3)
+            lenses.push_back(std::move(info));
     }
     SortLensInfoRounds(lenses);
     return lenses;

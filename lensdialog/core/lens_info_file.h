@@ -21,7 +21,7 @@ inline constexpr const char* kOrdinaryLensName = "標準レンズ";
 // loaded or its root is neither profile.
 bool ReadLensInfo(const std::string& path, LensInfo& info, std::string& error);
 
-// Every readable *.ivl file in `folder`, in list order: names beginning with 全 (全方…), then 広
+// Every readable *.ivl file in `folder` with a lens kind of 0 to 3, in list order: names beginning with 全 (全方…), then 広
 // (広角…), 魚 (魚眼…), 標 (標準…), then the rest; file-name order within each round.
 std::vector<LensInfo> ListLensInfoFiles(const std::string& folder);
 

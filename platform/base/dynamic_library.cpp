@@ -1,6 +1,7 @@
 #include "dynamic_library.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <dlfcn.h>
 
 DynamicLibrary::~DynamicLibrary() { Close(); }
@@ -39,6 +40,11 @@ std::string ModuleFolder(const void* addressInModule) {
     Dl_info info{};
     if (::dladdr(addressInModule, &info) == 0 || info.dli_fname == nullptr) return {};
     std::string path = info.dli_fname;
+    // A program started by a relative path reports that path; callers want a stable folder.
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        path = resolved;
+        std::free(resolved);
+    }
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return path.substr(0, slash);

@@ -49,6 +49,7 @@ TEST(LensInfoFile, ListsInRoundsByTheFirstCharacter) {
     folder.Write("e.IVL", "広角レンズ", 1);
     folder.Write("f.ivl", "魚眼レンズ F", 2);
     folder.Write("g.txt", "全方位 ignored", 3);
+    folder.Write("j.ivl", "全方位 without a kind", -1);  // cannot be taken in: not offered
     std::ofstream(folder.dir / "h.ivl") << "<?xml version='1.0'?><Something><szLensName>x</szLensName></Something>";
     std::ofstream(folder.dir / "i.ivl") << "not xml at all";
 

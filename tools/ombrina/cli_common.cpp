@@ -1,0 +1,86 @@
+#include "cli_common.h"
+
+#include "dynamic_library.h"
+#include "error_codes.h"
+#include "picture_file_type.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+
+std::string LensFolder() { return ModuleFolder(reinterpret_cast<const void*>(&LensFolder)); }
+
+bool FindLens(const std::string& pathOrName, LensInfo& lens, std::string& error) {
+    struct stat st {};
+    if (pathOrName.find('/') != std::string::npos || ::stat(pathOrName.c_str(), &st) == 0)
+        return ReadLensInfo(pathOrName, lens, error);
+    const std::vector<LensInfo> lenses = ListLensInfoFiles(LensFolder());
+    const int index = FindLensByNamePrefix(lenses, pathOrName);
+    if (index < 0) {
+        error = "no lens information file named \"" + pathOrName + "\" (see 'ombrina lenses')";
+        return false;
+    }
+    lens = lenses[index];
+    return true;
+}
+
+std::string PictureErrorText(int code) {
+    switch (code) {
+    case win_error::kOutsideEntryMissing: return "this picture format needs the codec plugin libgdistub.so";
+    case win_error::kFileNotFound: return "no such file";
+    case win_error::kPathNotFound: return "no such folder";
+    case win_error::kAccessDenied: return "permission denied";
+    case win_error::kNotEnoughMemory: return "the picture is too large";
+    case win_error::kInvalidData: return "not a valid picture file";
+    case win_error::kInvalidParameter: return "invalid picture";
+    case win_error::kDiskFull: return "the disk is full";
+    default: return "cannot read or write the picture (error " + std::to_string(code) + ")";
+    }
+}
+
+bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& error) {
+    picture = Ref<Bitmap24>::Adopt(CreateBitmap24());
+    if (!picture) {
+        error = "out of memory";
+        return false;
+    }
+    picture->SetFileName(path.c_str());
+    if (const int code = picture->Load()) {
+        error = path + ": " + PictureErrorText(code);
+        picture.reset();
+        return false;
+    }
+    return true;
+}
+
+bool SavePicture(Bitmap24& picture, const std::string& path, int quality, std::string& error) {
+    picture.SetQuality(quality);
+    const std::string previous = picture.GetFileName() != nullptr ? picture.GetFileName() : "";
+    picture.SetFileName(path.c_str());
+    const int code = picture.Save();
+    picture.SetFileName(previous.c_str());
+    if (code != 0) {
+        error = path + ": " + PictureErrorText(code);
+        return false;
+    }
+    return true;
+}
+
+std::string Degrees(double radians) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f°", radians * 180.0 / M_PI);
+    return text;
+}
+
+std::string DescribePanorama(const Bitmap24& picture, const PanoramaView& view) {
+    std::string line = std::to_string(picture.Width()) + "×" + std::to_string(picture.Height());
+    const bool fullCircle = view.dAngleRight == 0 && view.dAngleLeft == 0;
+    double span = view.dAngleLeft - view.dAngleRight;
+    if (span <= 0) span += 2 * M_PI;
+    line += ", horizontal " + (fullCircle ? std::string("360.0° (full circle)") : Degrees(span));
+    line += ", elevation " + Degrees(view.dAngleBelow) + " … " + Degrees(view.dAngleAbove);
+    if (view.dRadiusAngle != 0) line += ", lens rim " + Degrees(view.dRadiusAngle) + " from the axis";
+    return line;
+}
+
+void Complain(const std::string& message) { std::fprintf(stderr, "ombrina: %s\n", message.c_str()); }

@@ -1,0 +1,32 @@
+// Pieces every command of the command-line tool shares.
+#pragma once
+
+#include "bitmap.h"
+#include "lens_info_file.h"
+#include "panorama_view.h"
+
+#include <string>
+#include <vector>
+
+// The folder of the lens information files: beside the program, as beside the dialog library.
+std::string LensFolder();
+
+// Finds a lens by file path, or by the beginning of its name among the shipped lenses.
+bool FindLens(const std::string& pathOrName, LensInfo& lens, std::string& error);
+
+// The words for a Windows error code from the picture readers and writers.
+std::string PictureErrorText(int code);
+
+// Loads a picture; false with a message naming the file.
+bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& error);
+// Saves a picture by the extension of `path` (JPEG with comment and quality, BMP, PNG through the
+// codec plugin). The old file is replaced only when the new one is complete.
+bool SavePicture(Bitmap24& picture, const std::string& path, int quality, std::string& error);
+
+// "360.0°" and the like.
+std::string Degrees(double radians);
+// One line: size and covered angles of a panorama.
+std::string DescribePanorama(const Bitmap24& picture, const PanoramaView& view);
+
+// Prints "ombrina: message" to standard error.
+void Complain(const std::string& message);

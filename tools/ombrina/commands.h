@@ -1,0 +1,9 @@
+// The commands of the ombrina tool; each returns the process exit code.
+#pragma once
+
+int RunConvert(int argc, char** argv);
+int RunInfo(int argc, char** argv);
+int RunLenses(int argc, char** argv);
+
+void PrintUsage();
+void PrintConvertUsage();

@@ -1,0 +1,308 @@
+// ombrina convert: lens photographs into panorama pictures, as the lens-file dialog converts them.
+#include "cli_args.h"
+#include "cli_common.h"
+#include "commands.h"
+
+#include "kestrin_profiles.h"
+#include "lens_conversion.h"
+#include "photo_conversion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+struct ConvertOptions {
+    std::string lens;            // path or name prefix; empty: the first lens of the list
+    std::optional<double> centerX, centerY, radius, inner, northDegrees;
+    std::optional<int> maxSize, maxWidth;
+    SampleMode sample = kSampleBilinear;
+    int quality = 90;
+    int filter = 0;
+    int rotate = 0;
+    std::string format = "jpg";
+};
+
+bool ParseFilter(const std::string& text, int& profile) {
+    corvato::InitKestrinProfiles();
+    if (ParseInt(text, profile)) return profile >= 0 && profile < corvato::kKestrinProfileCount;
+    for (int i = 0; i < corvato::kKestrinProfileCount; ++i)
+        if (const corvato::KestrinProfile* p = corvato::KestrinProfileAt(i); p && text == p->name) {
+            profile = i;
+            return true;
+        }
+    return false;
+}
+
+bool ReadOptions(const CliArgs& args, ConvertOptions& o, std::string& error) {
+    auto number = [&](const char* name, std::optional<double>& field) {
+        if (auto v = args.Value(name)) {
+            double d;
+            if (!ParseDouble(*v, d)) {
+                error = std::string("--") + name + " takes a number, not \"" + *v + "\"";
+                return false;
+            }
+            field = d;
+        }
+        return true;
+    };
+    auto integer = [&](const char* name, std::optional<int>& field, int low, int high) {
+        if (auto v = args.Value(name)) {
+            int n;
+            if (!ParseInt(*v, n) || n < low || n > high) {
+                error = std::string("--") + name + " takes a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high);
+                return false;
+            }
+            field = n;
+        }
+        return true;
+    };
+    if (auto v = args.Value("lens")) o.lens = *v;
+    if (auto v = args.Value("center")) {
+        double x, y;
+        if (!ParsePair(*v, ',', x, y)) {
+            error = "--center takes X,Y in pixels";
+            return false;
+        }
+        o.centerX = x;
+        o.centerY = y;
+    }
+    if (!number("radius", o.radius) || !number("inner", o.inner) || !number("north", o.northDegrees)) return false;
+    if (!integer("max-size", o.maxSize, 16, 8191) || !integer("max-width", o.maxWidth, 16, 8191)) return false;
+    std::optional<int> quality, rotate;
+    if (!integer("quality", quality, 0, 100) || !integer("rotate", rotate, -100, 100)) return false;
+    if (quality) o.quality = *quality;
+    if (rotate) o.rotate = *rotate;
+    if (auto v = args.Value("sample")) {
+        if (*v == "nearest") o.sample = kSampleNearest;
+        else if (*v == "bilinear") o.sample = kSampleBilinear;
+        else if (*v == "vertical") o.sample = kSampleVerticalLinear;
+        else {
+            error = "--sample takes nearest, bilinear or vertical";
+            return false;
+        }
+    }
+    if (auto v = args.Value("filter"); v && !ParseFilter(*v, o.filter)) {
+        error = "--filter takes a profile number 0 … " + std::to_string(corvato::kKestrinProfileCount - 1) +
+                " or a profile name (see 'ombrina lenses --filters')";
+        return false;
+    }
+    if (auto v = args.Value("format")) {
+        o.format = *v;
+        if (o.format != "jpg" && o.format != "jpeg" && o.format != "bmp" && o.format != "png") {
+            error = "--format takes jpg, bmp or png";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The lens circle: the dialog's placement from the lens's defaults, then what the user gave, in
+// picture coordinates (origin top left, y down).
+bool Placement(const ConvertOptions& o, const LensInfo& lens, int w, int h, LensPlacement& p, std::string& error) {
+    const LensKind kind = lens.viewType == 3 ? LensKind::Round : LensKind::Fisheye;
+    p = corvato::DialogPlacement(LoadLensDefaults(lens.path), w, h, kind);
+    if (o.centerX) {
+        if (*o.centerX < 0 || *o.centerX >= w || *o.centerY < 0 || *o.centerY >= h) {
+            error = "--center lies outside the " + std::to_string(w) + "×" + std::to_string(h) + " photograph";
+            return false;
+        }
+        p.centerX = static_cast<int>(*o.centerX);
+        p.centerY = h - 1 - static_cast<int>(*o.centerY);
+    }
+    const double diagonal = std::sqrt(double(w) * w + double(h) * h);
+    if (o.radius) {
+        if (*o.radius < 1 || *o.radius > diagonal) {
+            error = "--radius must lie between 1 and the photograph's diagonal (" + std::to_string(int(diagonal)) + ")";
+            return false;
+        }
+        p.radiusOuter = static_cast<int>(*o.radius);
+    }
+    if (o.inner) {
+        if (kind != LensKind::Round) {
+            error = "--inner applies to round (ring) lenses only";
+            return false;
+        }
+        if (*o.inner < 0 || *o.inner >= p.radiusOuter) {
+            error = "--inner must be at least 0 and smaller than the outer radius (" + std::to_string(p.radiusOuter) + ")";
+            return false;
+        }
+        p.radiusInner = static_cast<int>(*o.inner);
+    }
+    if (o.northDegrees) {
+        double north = std::fmod(*o.northDegrees * kTwoPi / 360.0, kTwoPi);
+        if (north < 0) north += kTwoPi;
+        p.northDirection = north;
+    }
+    return true;
+}
+
+std::string Extension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Converts one photograph and writes it; the summary line or the message goes to `report`.
+bool ConvertOne(const std::string& photoPath, const std::string& outPath, const ConvertOptions& o, int threads,
+                std::string& report) {
+    std::string error;
+    Ref<Bitmap24> photo;
+    if (!LoadPicture(photoPath, photo, error)) {
+        report = error;
+        return false;
+    }
+    LensInfo lens;
+    if (o.lens.empty()) {
+        const std::vector<LensInfo> lenses = ListLensInfoFiles(LensFolder());
+        if (lenses.empty()) {
+            report = "no lens information files beside the program; give one with --lens";
+            return false;
+        }
+        lens = lenses.front();
+    } else if (!FindLens(o.lens, lens, error)) {
+        report = error;
+        return false;
+    }
+    LensPlacement placement;
+    if (!Placement(o, lens, photo->Width(), photo->Height(), placement, error)) {
+        report = photoPath + ": " + error;
+        return false;
+    }
+    corvato::SizeLimits limits{o.maxSize.value_or(kMaxPanoramaSide), o.maxWidth.value_or(kMaxPanoramaSide)};
+    corvato::LensPhotoState state;
+    if (!corvato::TakePhotoIn(photo.get(), lens, placement, limits, state, error)) {
+        report = photoPath + ": " + error;
+        return false;
+    }
+    corvato::ConversionChoices choices;
+    choices.filterProfile = o.filter;
+    choices.rotationPosition = o.rotate;
+    choices.threads = threads;
+    choices.sampleMode = o.sample;
+    choices.limitSize = o.maxSize.has_value() || o.maxWidth.has_value();
+    choices.limits = limits;
+    if (!corvato::ConvertPhoto(state, choices, error)) {
+        report = photoPath + ": " + error;
+        return false;
+    }
+    // An ordinary photograph is not converted: the (filtered, turned) photograph is the result.
+    Bitmap24& result = state.viewType == 0 ? *state.photo : *state.panorama->GetPicture();
+    if (!SavePicture(result, outPath, o.quality, error)) {
+        report = error;
+        return false;
+    }
+    report = outPath + ": ";
+    if (state.viewType == 0)
+        report += std::to_string(result.Width()) + "×" + std::to_string(result.Height()) + ", ordinary photograph (" +
+                  lens.name + "), not converted";
+    else
+        report += DescribePanorama(result, state.panorama->GetView()) + " [" + lens.name + "]";
+    const std::string ext = Extension(outPath);
+    if (state.viewType != 0 && ext != "jpg" && ext != "jpeg" && ext != "jpe")
+        report += "\n  note: only JPEG files carry the panorama record; viewers cannot look around in this file";
+    return true;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string OutputNameFor(const std::string& photo, const std::string& folder, const std::string& format) {
+    std::string base = photo.substr(photo.find_last_of('/') == std::string::npos ? 0 : photo.find_last_of('/') + 1);
+    if (const std::size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0) base.resize(dot);
+    return folder + "/" + base + "-panorama." + format;
+}
+
+}  // namespace
+
+int RunConvert(int argc, char** argv) {
+    CliArgs args({"output", "lens", "center", "radius", "inner", "north", "max-size", "max-width", "sample",
+                  "quality", "filter", "rotate", "format", "threads"},
+                 {"help"});
+    std::string error;
+    if (!args.Parse(argc, argv, 2, error)) {
+        Complain(error);
+        return 2;
+    }
+    if (args.Has("help")) {
+        PrintConvertUsage();
+        return 0;
+    }
+    ConvertOptions o;
+    if (!ReadOptions(args, o, error)) {
+        Complain(error);
+        return 2;
+    }
+    const std::vector<std::string>& photos = args.Positional();
+    const auto out = args.Value("output");
+    if (photos.empty() || !out) {
+        Complain("convert needs at least one photograph and -o OUT");
+        PrintConvertUsage();
+        return 2;
+    }
+    int threads = DefaultConversionThreads();
+    if (auto v = args.Value("threads"); v && (!ParseInt(*v, threads) || threads < 1 || threads > 64)) {
+        Complain("--threads takes a whole number from 1 to 64");
+        return 2;
+    }
+
+    if (photos.size() == 1 && !IsFolder(*out)) {
+        std::string report;
+        const bool ok = ConvertOne(photos[0], *out, o, threads, report);
+        if (ok)
+            std::printf("%s\n", report.c_str());
+        else
+            Complain(report);
+        return ok ? 0 : 1;
+    }
+
+    // Several photographs: one per core, each converted on one thread.
+    if (!IsFolder(*out) && ::mkdir(out->c_str(), 0777) != 0) {
+        Complain("cannot create the output folder " + *out);
+        return 1;
+    }
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failures{0};
+    std::size_t done = 0;
+    std::mutex outputLock;
+    auto worker = [&] {
+        for (std::size_t i = next++; i < photos.size(); i = next++) {
+            std::string report;
+            const bool ok = ConvertOne(photos[i], OutputNameFor(photos[i], *out, o.format), o, 1, report);
+            std::lock_guard<std::mutex> lock(outputLock);
+            ++done;
+            if (terminal) std::fprintf(stderr, "\r\033[K");
+            if (ok) {
+                std::printf("%s\n", report.c_str());
+                std::fflush(stdout);
+            } else {
+                ++failures;
+                Complain(report);
+            }
+            if (terminal) std::fprintf(stderr, "[%zu/%zu] converting…", done, photos.size());
+        }
+    };
+    std::vector<std::thread> pool;
+    const int workers = std::min<int>(threads, static_cast<int>(photos.size()));
+    for (int t = 0; t < workers; ++t) pool.emplace_back(worker);
+    for (std::thread& t : pool) t.join();
+    if (terminal) std::fprintf(stderr, "\r\033[K");
+    std::printf("%zu of %zu photographs converted into %s\n", photos.size() - failures, photos.size(), out->c_str());
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,49 @@
+// ombrina: converting lens photographs into panoramas, and looking into panoramas, without a screen.
+#include "commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+void PrintConvertUsage() {
+    std::printf(
+        "usage: ombrina convert PHOTO... -o OUT [options]\n"
+        "  One photograph: OUT is the panorama file (.jpg carries the panorama record; .bmp, .png).\n"
+        "  Several: OUT is a folder; each PHOTO becomes NAME-panorama.jpg there, one per core.\n"
+        "  --lens FILE.ivl|NAME   lens information file, or the beginning of a shipped lens's name\n"
+        "                         (default: the first of 'ombrina lenses')\n"
+        "  --center X,Y           lens centre in pixels, origin top left, y down\n"
+        "  --radius R             outer radius in pixels\n"
+        "  --inner R              inner radius in pixels (round lenses)\n"
+        "  --north DEG            photo angle that becomes north, counter-clockwise from the right\n"
+        "  --max-size N           longest side of fisheye and unconverted panoramas\n"
+        "  --max-width N          width of round-lens panoramas\n"
+        "  --sample nearest|bilinear|vertical   sampling (default bilinear)\n"
+        "  --quality Q            JPEG quality 0-100 (default 90)\n"
+        "  --filter N|NAME        picture-quality profile (0 = none)\n"
+        "  --rotate P             rotation slider position -100 … 100 (fisheye and ordinary lenses)\n"
+        "  --format jpg|bmp|png   output type for several photographs (default jpg)\n"
+        "  --threads N            cores to use (default: all)\n"
+        "  Defaults for the lens circle come from the lens's .ini file, as in the lens-file dialog.\n");
+}
+
+void PrintUsage() {
+    std::printf(
+        "usage: ombrina COMMAND ...\n"
+        "  convert PHOTO... -o OUT [options]   lens photographs into panoramas (ombrina convert --help)\n"
+        "  info FILE                           the panorama record of a panorama picture, or a lens file\n"
+        "  lenses [--filters]                  the shipped lens information files (and filter profiles)\n");
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintUsage();
+        return argc < 2 ? 2 : 0;
+    }
+    const char* command = argv[1];
+    if (std::strcmp(command, "convert") == 0) return RunConvert(argc, argv);
+    if (std::strcmp(command, "info") == 0) return RunInfo(argc, argv);
+    if (std::strcmp(command, "lenses") == 0) return RunLenses(argc, argv);
+    std::fprintf(stderr, "ombrina: unknown command \"%s\"\n", command);
+    PrintUsage();
+    return 2;
+}
