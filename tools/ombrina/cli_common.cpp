@@ -46,7 +46,9 @@ bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& e
     }
     picture->SetFileName(path.c_str());
     if (const int code = picture->Load()) {
-        error = path + ": " + PictureErrorText(code);
+        // The readers report a picture they cannot decode as a plain failure.
+        error = path + ": " + (code == win_error::kInvalidFunction ? "not a valid picture file, or a damaged one"
+                                                                    : PictureErrorText(code));
         picture.reset();
         return false;
     }

@@ -1,0 +1,105 @@
+// The lens models' conversion operations: the model's fields copied into the conversion records,
+// the work done by the conversion functions. The engine starts no threads of its own here; callers
+// that want the conversion split across cores call the conversion functions directly.
+#include "bitmap.h"
+#include "fisheye_lens.h"
+#include "lens_conversion.h"
+#include "round_lens.h"
+
+#include <algorithm>
+
+namespace {
+
+struct PhotoSize {
+    int width = 0;
+    int height = 0;
+};
+
+PhotoSize SizeOf(const Bitmap24* photo) {
+    if (photo == nullptr) return {};
+    return {photo->Width(), photo->Height()};
+}
+
+RoundLensConversion RoundRecord(const RoundLens& lens, const RoundLensProfile* profile) {
+    RoundLensConversion c;
+    c.ptCenterX = lens.ptCenter.x;
+    c.ptCenterY = lens.ptCenter.y;
+    c.nRadiusInner = lens.nRadiusInner;
+    c.nRadiusOuter = lens.nRadiusOuter;
+    c.dAngleNorthDirection = lens.dAngleNorthDirection;
+    c.dAngleRight = lens.dAngleRight;
+    c.dAngleLeft = lens.dAngleLeft;
+    c.dAngleAbove = lens.dAngleAbove;
+    c.dAngleBelow = lens.dAngleBelow;
+    c.bReverseVertical = lens.bReverseVertical != 0;
+    if (profile != nullptr) {
+        c.profile.curve = &profile->Curve();
+        c.profile.dRadiusRatio = profile->dRadiusRatio;
+        c.profile.dAngleAbove = profile->dAngleAbove;
+        c.profile.dAngleBelow = profile->dAngleBelow;
+        c.profile.bMirror = profile->bMirror != 0;
+        c.profile.bDontConvert = profile->bDontConvert != 0;
+        c.profile.dAngleLeft = profile->dAngleLeft;
+        c.profile.dAngleRight = profile->dAngleRight;
+    }
+    return c;
+}
+
+FisheyeLensConversion FisheyeRecord(const FisheyeLens& lens, const FisheyeLensProfile* profile) {
+    FisheyeLensConversion c;
+    c.ptCenterX = lens.ptCenter.x;
+    c.ptCenterY = lens.ptCenter.y;
+    c.nRadiusOuter = lens.nRadiusOuter;
+    c.dAngleNorthDirection = lens.dAngleNorthDirection;
+    c.dAngleRight = lens.dAngleRight;
+    c.dAngleLeft = lens.dAngleLeft;
+    c.dAngleAbove = lens.dAngleAbove;
+    c.dAngleBelow = lens.dAngleBelow;
+    if (profile != nullptr) {
+        c.profile.curve = &profile->Curve();
+        c.profile.curveInUse = profile->IsCurveInUse();
+        c.profile.dAngleAbove = profile->dAngleAbove;
+        std::copy(profile->dCurveArray, profile->dCurveArray + kCurvePoints, c.profile.dCurveArray);
+        c.profile.bDontConvert = profile->bDontConvert != 0;
+        c.profile.dAngleLeft = profile->dAngleLeft;
+        c.profile.dAngleRight = profile->dAngleRight;
+    }
+    return c;
+}
+
+// The conversion without conversion takes the profile's angles into the lens.
+template <class Record>
+void TakeAngles(LensModel& lens, const Record& c) {
+    lens.dAngleRight = c.dAngleRight;
+    lens.dAngleLeft = c.dAngleLeft;
+    lens.dAngleAbove = c.dAngleAbove;
+    lens.dAngleBelow = c.dAngleBelow;
+}
+
+}  // namespace
+
+bool RoundLens::ConvertToPanorama(Panorama* panorama, int sampleMode) {
+    RoundLensConversion c = RoundRecord(*this, profile_);
+    const ConversionStatus status = ConvertRoundToPanorama(c, Photo(), panorama, static_cast<SampleMode>(sampleMode));
+    if (status != ConversionStatus::kOk) return false;
+    TakeAngles(*this, c);
+    return true;
+}
+
+PanoramaSize RoundLens::GetPanoramaSize() const {
+    const PhotoSize photo = SizeOf(Photo());
+    return GetRoundPanoramaSize(RoundRecord(*this, profile_), photo.width, photo.height, GetRequestedSize());
+}
+
+bool FisheyeLens::ConvertToPanorama(Panorama* panorama, int /*sampleMode: always bilinear*/) {
+    FisheyeLensConversion c = FisheyeRecord(*this, profile_);
+    const ConversionStatus status = ConvertFisheyeToPanorama(c, Photo(), panorama);
+    if (status != ConversionStatus::kOk) return false;
+    TakeAngles(*this, c);
+    return true;
+}
+
+PanoramaSize FisheyeLens::GetPanoramaSize() const {
+    const PhotoSize photo = SizeOf(Photo());
+    return GetFisheyePanoramaSize(FisheyeRecord(*this, profile_), photo.width, photo.height, GetRequestedSize());
+}

@@ -1,0 +1,137 @@
+// The command-line tool as a user runs it: on the shipped samples, with overrides, and with bad input.
+#include "bitmap.h"
+#include "panorama.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and standard error together
+};
+
+Result RunOmbrina(const std::string& arguments) {
+    Result r;
+    const std::string command = std::string(OMBRINA_CLI) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return r;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string Sample(const char* name) { return "'" + std::string(OMBRINA_BIN_DIR) + "/サンプル素材/サンプル画像/" + name + "'"; }
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char pattern[] = "/tmp/ombrina-cli-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+Ref<Bitmap24> Load(const std::string& path) { return Ref<Bitmap24>::Adopt(CreateBitmap24FromFile(path.c_str())); }
+
+double MeanAbsoluteDifference(const Bitmap24& a, const Bitmap24& b) {
+    double sum = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width() * 3; ++x) sum += std::abs(a.GetRows()[y][x] - b.GetRows()[y][x]);
+    return sum / (a.Width() * 3.0 * a.Height());
+}
+
+TEST(OmbrinaCli, ConvertsEachSampleWithItsLensAndTheRecordTravelsInTheJpeg) {
+    TempDir dir;
+    struct Case { const char* photo; const char* lens; int width; int height; };
+    for (const Case& c : {Case{"全方位ミラーレンズ.jpg", "全方位", 3536, 800}, Case{"魚眼レンズ180度.jpg", "広角", 1800, 1800},
+                          Case{"変換済みパノラマ.jpg", "魚眼パノラマ", 4096, 2048}}) {
+        const std::string out = dir / "pano.jpg";
+        const Result r = RunOmbrina("convert " + Sample(c.photo) + " --lens " + c.lens + " -o " + out);
+        ASSERT_EQ(r.status, 0) << r.output;
+        auto picture = Load(out);
+        ASSERT_TRUE(picture) << c.photo;
+        EXPECT_EQ(picture->Width(), c.width) << c.photo;
+        EXPECT_EQ(picture->Height(), c.height) << c.photo;
+        auto panorama = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(picture.get()));
+        ASSERT_TRUE(panorama) << "no record in " << c.photo;
+        const Result info = RunOmbrina("info " + out);
+        EXPECT_EQ(info.status, 0);
+        EXPECT_NE(info.output.find("dAngleAbove"), std::string::npos);
+    }
+}
+
+TEST(OmbrinaCli, GeometryGivenInPictureCoordinatesMatchesTheDefaults) {
+    // The round sample's defaults place the ring at (1500, 1125) counted from the bottom, radii
+    // trunc(1125 · 0.29) = 326 and trunc(1125 · 0.94) = 1057. The same circle given by hand, in
+    // picture coordinates (y down: row 2250 − 1 − 1125 = 1124), must give the same panorama.
+    TempDir dir;
+    const std::string byDefault = dir / "a.bmp", byHand = dir / "b.bmp", moved = dir / "c.bmp";
+    ASSERT_EQ(RunOmbrina("convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 -o " + byDefault).status, 0);
+    ASSERT_EQ(RunOmbrina("convert " + Sample("全方位ミラーレンズ.jpg") +
+                  " --lens 全方位 --center 1500,1124 --radius 1057 --inner 326 --north 90 -o " + byHand)
+                  .status,
+              0);
+    ASSERT_EQ(RunOmbrina("convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 --center 1560,1124 -o " + moved).status, 0);
+    auto a = Load(byDefault), b = Load(byHand), c = Load(moved);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(MeanAbsoluteDifference(*a, *b), 0.0);
+    EXPECT_GT(MeanAbsoluteDifference(*a, *c), 2.0);  // a moved centre is noticed
+}
+
+TEST(OmbrinaCli, SeveralPhotographsGoToAFolder) {
+    TempDir dir;
+    const Result r = RunOmbrina("convert " + Sample("魚眼レンズ180度.jpg") + " " + Sample("魚眼レンズ190度.jpg") +
+                         " --lens 魚眼 --max-size 500 -o " + (dir / "out"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* name : {"魚眼レンズ180度-panorama.jpg", "魚眼レンズ190度-panorama.jpg"}) {
+        auto p = Load(dir / ("out/" + std::string(name)));
+        ASSERT_TRUE(p) << name;
+        EXPECT_EQ(p->Width(), 500);
+        EXPECT_EQ(p->Height(), 500);
+    }
+    EXPECT_NE(r.output.find("2 of 2 photographs converted"), std::string::npos) << r.output;
+}
+
+TEST(OmbrinaCli, BadInputFailsClearlyAndLeavesTheOldOutput) {
+    TempDir dir;
+    const std::string out = dir / "keep.jpg";
+    std::ofstream(out) << "old contents";
+    std::ofstream(dir / "broken.jpg") << "\xFF\xD8 this is not a JPEG";
+    std::ofstream(dir / "lens.ivl") << "<?xml version='1.0'?><Other/>";
+    struct Case { std::string arguments; const char* message; };
+    const Case cases[] = {
+        {"convert " + (dir / "missing.jpg") + " -o " + out, "no such file"},
+        {"convert " + (dir / "broken.jpg") + " --lens 全方位 -o " + out, "not a valid picture"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens " + (dir / "lens.ivl") + " -o " + out, "lens"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 --center 5000,10 -o " + out, "outside"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 --inner 2000 -o " + out, "--inner"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 --rotate 50 -o " + out, "turned"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens nosuchlens -o " + out, "no lens"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --quality 101 -o " + out, "--quality"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --bogus -o " + out, "unknown option"},
+        {"info " + Sample("標準レンズ.jpg"), "without a panorama record"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunOmbrina(c.arguments);
+        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << "\n" << r.output;
+    }
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+}
+
+}  // namespace
