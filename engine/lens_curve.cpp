@@ -10,7 +10,20 @@ bool LensCurve::Build(const double* knots, const double* values, int count) {
     knots_.clear();
     segments_.clear();
     if (knots == nullptr || values == nullptr || count < 2) return false;
+    try {
+        if (BuildSegments(knots, values, count)) return true;
+    } catch (...) {  // memory exhausted
+    }
+    knots_.clear();
+    segments_.clear();
+    return false;
+}
+
+bool LensCurve::BuildSegments(const double* knots, const double* values, int count) {
     const int n = count;
+    // A NaN or infinite value would give a curve of NaN that still looks built: not a curve.
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(values[i])) return false;
     std::vector<double> h(n - 1), s(n - 1);
     for (int i = 0; i + 1 < n; ++i) {
         h[i] = knots[i + 1] - knots[i];
@@ -44,6 +57,9 @@ bool LensCurve::Build(const double* knots, const double* values, int count) {
         segments_[j].slope = s[j] - h[j] * (2 * sigma[j] + sigma[j + 1]);
         segments_[j].square = 3 * sigma[j];
         segments_[j].cube = (sigma[j + 1] - sigma[j]) / h[j];
+        // Finite points far apart in size can still overflow a coefficient.
+        const Segment& seg = segments_[j];
+        if (!std::isfinite(seg.slope) || !std::isfinite(seg.square) || !std::isfinite(seg.cube)) return false;
     }
     return true;
 }
@@ -69,9 +85,10 @@ double LensCurve::Evaluate(double t) const {
 double LensCurve::Invert(double y) const {
     if (segments_.empty()) return 0.0;
     const int n = static_cast<int>(knots_.size());
+    // The decimal step sizes as the nearest doubles, not as repeated divisions that drift.
+    static constexpr double kSteps[] = {1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10, 1e-11};
     double t = knots_[0];
-    double step = 0.1;
-    for (int digit = 1; digit <= 11; ++digit, step /= 10) {
+    for (const double step : kSteps) {
         int taken = 0;
         while (taken < n && Evaluate(t + step) <= y) {
             t += step;

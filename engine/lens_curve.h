@@ -6,8 +6,9 @@
 
 class LensCurve {
 public:
-    // Builds the spline through (knots[i], values[i]); false when fewer than 2 points are given or a
-    // knot interval is not positive and finite (the old coefficients are gone either way).
+    // Builds the spline through (knots[i], values[i]); false when fewer than 2 points are given, a
+    // knot interval is not positive and finite, a value is not finite, a coefficient overflows or
+    // memory runs out (the old coefficients are gone either way).
     bool Build(const double* knots, const double* values, int count);
     bool IsBuilt() const { return !segments_.empty(); }
     int KnotCount() const { return static_cast<int>(knots_.size()); }
@@ -20,6 +21,8 @@ public:
     double Invert(double y) const;
 
 private:
+    bool BuildSegments(const double* knots, const double* values, int count);
+
     struct Segment {
         double value;   // at the segment's left knot
         double slope;

@@ -1,0 +1,20 @@
+// Numbers as they appear in the engine's XML documents: integers as "%d", doubles as "%.15f", read
+// back like the wide-string conversions of the C library. None of it depends on the process locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// "%d".
+std::string FormatXmlInt(std::int32_t value);
+
+// "%.15f" in the C locale; an empty string when the value is not finite (no such text is stored).
+std::string FormatXmlDouble(double value);
+
+// Like a 32-bit wcstol in base 10: leading white space, an optional sign, then digits up to the
+// first non-digit; no digits give 0, and values beyond the 32-bit range stop at its ends.
+std::int32_t ParseXmlInt(const char* text);
+
+// Like wcstod in the C locale: leading white space, then any decimal, exponent, hexadecimal,
+// "inf" or "nan" form; text without a number gives 0. May return an infinity (overflow) or NaN.
+double ParseXmlDouble(const char* text);
