@@ -293,7 +293,7 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         error = "the lens circle gives no panorama (" + std::to_string(size.width) + "×" + std::to_string(size.height) + ")";
         return false;
     }
-    if (!state.lensImage->ConvertToPanorama(panorama.get(), choices.sampleMode)) {
+    if (!ConvertLensToPanorama(*lens, panorama.get(), choices.sampleMode, choices.threads)) {
         error = "the photograph could not be converted with this lens circle";
         return false;
     }
