@@ -79,11 +79,7 @@ void TakeAngles(LensModel& lens, const Record& c) {
 }  // namespace
 
 bool RoundLens::ConvertToPanorama(Panorama* panorama, int sampleMode) {
-    RoundLensConversion c = RoundRecord(*this, profile_);
-    const ConversionStatus status = ConvertRoundToPanorama(c, Photo(), panorama, static_cast<SampleMode>(sampleMode));
-    if (status != ConversionStatus::kOk) return false;
-    TakeAngles(*this, c);
-    return true;
+    return ConvertLensToPanorama(*this, panorama, sampleMode, 1);
 }
 
 PanoramaSize RoundLens::GetPanoramaSize() const {
@@ -91,15 +87,30 @@ PanoramaSize RoundLens::GetPanoramaSize() const {
     return GetRoundPanoramaSize(RoundRecord(*this, profile_), photo.width, photo.height, GetRequestedSize());
 }
 
-bool FisheyeLens::ConvertToPanorama(Panorama* panorama, int /*sampleMode: always bilinear*/) {
-    FisheyeLensConversion c = FisheyeRecord(*this, profile_);
-    const ConversionStatus status = ConvertFisheyeToPanorama(c, Photo(), panorama);
-    if (status != ConversionStatus::kOk) return false;
-    TakeAngles(*this, c);
-    return true;
+bool FisheyeLens::ConvertToPanorama(Panorama* panorama, int sampleMode) {
+    return ConvertLensToPanorama(*this, panorama, sampleMode, 1);
 }
 
 PanoramaSize FisheyeLens::GetPanoramaSize() const {
     const PhotoSize photo = SizeOf(Photo());
     return GetFisheyePanoramaSize(FisheyeRecord(*this, profile_), photo.width, photo.height, GetRequestedSize());
+}
+
+bool ConvertLensToPanorama(LensModel& lens, Panorama* panorama, int sampleMode, int threads) {
+    ConversionStatus status = ConversionStatus::kNoProfile;
+    if (lens.IsKindOf(kTypeRoundLens)) {
+        auto& round = static_cast<RoundLens&>(lens);
+        Ref<RoundLensProfile> profile = Ref<RoundLensProfile>::Adopt(round.GetProfile());
+        RoundLensConversion c = RoundRecord(round, profile.get());
+        status = ConvertRoundToPanorama(c, lens.Photo(), panorama, static_cast<SampleMode>(sampleMode), threads);
+        if (status == ConversionStatus::kOk) TakeAngles(lens, c);
+    } else if (lens.IsKindOf(kTypeFisheyeLens)) {
+        // The fisheye is always sampled bilinearly.
+        auto& fisheye = static_cast<FisheyeLens&>(lens);
+        Ref<FisheyeLensProfile> profile = Ref<FisheyeLensProfile>::Adopt(fisheye.GetProfile());
+        FisheyeLensConversion c = FisheyeRecord(fisheye, profile.get());
+        status = ConvertFisheyeToPanorama(c, lens.Photo(), panorama, threads);
+        if (status == ConversionStatus::kOk) TakeAngles(lens, c);
+    }
+    return status == ConversionStatus::kOk;
 }

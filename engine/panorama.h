@@ -7,6 +7,7 @@
 
 #include <string>
 
+class XmlDocument;
 class XmlElement;
 
 class Panorama final : public RefObject {
@@ -24,6 +25,7 @@ public:
 private:
     friend Panorama* CreatePanorama(int width, int height);
     friend Panorama* CreatePanoramaFromXml(XmlElement* element, Bitmap24* picture);
+    friend Panorama* CreatePanoramaFromXmlDocument(XmlDocument* document, Bitmap24* picture);
     friend Panorama* CreatePanoramaFromIvp(Bitmap24* picture);
     Panorama() = default;
 
@@ -34,18 +36,30 @@ private:
 // A panorama with a new black picture of the given size and the reset record.
 Panorama* CreatePanorama(int width = 1, int height = 1);
 // A panorama sharing `picture`, its record read from the `PanoramaView` child of `element` when
-// `element` is given.
+// `element` is given (reset values otherwise). Null without a picture or when the record cannot be
+// read (a required value missing, or a number that is not finite).
 Panorama* CreatePanoramaFromXml(XmlElement* element, Bitmap24* picture);
+// The same from a whole document, whose root element is the `PanoramaView` (as in the compact text)
+// or holds it.
+Panorama* CreatePanoramaFromXmlDocument(XmlDocument* document, Bitmap24* picture);
 // A panorama sharing `picture`, its record read from the IVP text in the picture's comment; null
 // when that text cannot be read.
 Panorama* CreatePanoramaFromIvp(Bitmap24* picture);
 
 // The record as child elements of `element`'s `PanoramaView` child (read) or of `element` (write).
+// Reading fails (false) when the `PanoramaView` element or a required value is missing, or when a
+// value is not a finite number; fields read before keep their new values. Writing fails at the
+// first failing write (a non-finite value cannot be written).
 bool ReadPanoramaViewXml(PanoramaView& view, XmlElement* element);
+// Reads from the document's root element when it is the `PanoramaView`, else from its child.
+bool ReadPanoramaViewXmlDocument(PanoramaView& view, XmlDocument* document);
 bool WritePanoramaViewXml(const PanoramaView& view, XmlElement* element);
-// The compact one-piece XML text of the record.
+// The compact one-piece XML text of the record ("%.14f" numbers in the C locale; a non-finite
+// value prints as printf does, "nan" or "inf").
 std::string FormatPanoramaViewText(const PanoramaView& view);
 
-// The IVP text: written into and read from the picture's comment.
+// The IVP text: written into and read from the picture's comment. WriteIvp refuses (false, comment
+// unchanged) when a value is not finite or needs more than 19 characters; ReadIvp fails without a
+// comment, on a wrong magic line, or when a value reads as NaN or infinite (record reset then).
 bool WriteIvp(Panorama* panorama);
 bool ReadIvp(Panorama* panorama);
