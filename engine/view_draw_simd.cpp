@@ -1,0 +1,155 @@
+#include "view_draw_simd.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace view_simd {
+
+namespace {
+
+constexpr int kShift = 18;        // integer pixel: position >> 18
+constexpr int kFractionShift = 10;  // 8-bit fraction: (position >> 10) & 255
+
+// The scalar forms, for the pixels that do not fill a group of eight.
+inline void BilinearPixel(const Source& s, std::int32_t x, std::int32_t y, std::uint8_t* out) {
+    const std::int32_t ix = x >> kShift, iy = y >> kShift;
+    const std::uint32_t fx = (x >> kFractionShift) & 255, fy = (y >> kFractionShift) & 255;
+    const std::uint8_t* p0 = s.base + iy * s.stride + ix * 3;
+    const std::uint8_t* p1 = p0 + s.stride;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint32_t top = p0[c] * (256 - fx) + p0[c + 3] * fx;
+        const std::uint32_t bottom = p1[c] * (256 - fx) + p1[c + 3] * fx;
+        out[c] = static_cast<std::uint8_t>((top * (256 - fy) + bottom * fy) >> 16);
+    }
+}
+
+inline void NearestPixel(const Source& s, std::int32_t x, std::int32_t y, std::uint8_t* out) {
+    const std::int32_t ix = (x >> kShift) + ((x >> (kShift - 1)) & 1);
+    const std::int32_t iy = (y >> kShift) + ((y >> (kShift - 1)) & 1);
+    std::memcpy(out, s.base + iy * s.stride + ix * 3, 3);
+}
+
+// Stores eight blue-green-red-x pixels as 24 bytes, exactly, without touching what follows.
+__attribute__((target("avx2"))) inline void StoreEight(__m256i bgrx, std::uint8_t* out) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i packed = _mm256_shuffle_epi8(bgrx, pack);
+    const __m128i low = _mm256_castsi256_si128(packed);
+    const __m128i high = _mm256_extracti128_si256(packed, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+    const std::int32_t lowTail = _mm_extract_epi32(low, 2);
+    std::memcpy(out + 8, &lowTail, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12), high);
+    const std::int32_t highTail = _mm_extract_epi32(high, 2);
+    std::memcpy(out + 20, &highTail, 4);
+}
+
+// Positions of eight consecutive pixels.
+struct Positions {
+    __m256i x, y;
+};
+__attribute__((target("avx2"))) inline Positions EightPositions(std::int32_t x, std::int32_t y, __m256i laneX,
+                                                                 __m256i laneY) {
+    return {_mm256_add_epi32(_mm256_set1_epi32(x), laneX), _mm256_add_epi32(_mm256_set1_epi32(y), laneY)};
+}
+
+// (top·w0 + bottom·w1) >> 16 for 16-bit lanes, top and bottom below 2^16, w0 + w1 = 256: the high
+// halves of both products plus the carry out of their low halves.
+__attribute__((target("avx2"))) inline __m256i BlendRows(__m256i top, __m256i bottom, __m256i w0, __m256i w1) {
+    const __m256i lowSum = _mm256_add_epi16(_mm256_mullo_epi16(top, w0), _mm256_mullo_epi16(bottom, w1));
+    const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_max_epu16(lowSum, _mm256_mullo_epi16(top, w0)), lowSum);
+    const __m256i high = _mm256_add_epi16(_mm256_mulhi_epu16(top, w0), _mm256_mulhi_epu16(bottom, w1));
+    return _mm256_add_epi16(high, _mm256_add_epi16(_mm256_set1_epi16(1), noCarry));
+}
+
+// left·w0 + right·w1 for 16-bit lanes: below 2^16 since w0 + w1 = 256 and the pixels are bytes.
+__attribute__((target("avx2"))) inline __m256i Horizontal(__m256i left, __m256i right, __m256i w0, __m256i w1) {
+    return _mm256_add_epi16(_mm256_mullo_epi16(left, w0), _mm256_mullo_epi16(right, w1));
+}
+
+__attribute__((target("avx2"))) void BilinearAvx2(const Source& s, std::int32_t x, std::int32_t y, std::int32_t stepX,
+                                                  std::int32_t stepY, int count, std::uint8_t* out) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneX = _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepX));
+    const __m256i laneY = _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepY));
+    const __m256i stride = _mm256_set1_epi32(s.stride);
+    const __m256i byteMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i lowHalf = _mm256_set1_epi32(0x0000FFFF);
+    const __m256i full = _mm256_set1_epi32(256 | 256 << 16);
+    const auto* base = reinterpret_cast<const int*>(s.base);
+    const auto* right = reinterpret_cast<const int*>(s.base + 3);
+    const auto* below = reinterpret_cast<const int*>(s.base + s.stride);
+    const auto* belowRight = reinterpret_cast<const int*>(s.base + s.stride + 3);
+    int n = 0;
+    for (; n + 8 <= count; n += 8, out += 24) {
+        const Positions p = EightPositions(x + n * stepX, y + n * stepY, laneX, laneY);
+        const __m256i ix = _mm256_srli_epi32(p.x, kShift);
+        const __m256i iy = _mm256_srli_epi32(p.y, kShift);
+        const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride),
+                                                _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+        const __m256i p00 = _mm256_i32gather_epi32(base, offset, 1);
+        const __m256i p10 = _mm256_i32gather_epi32(right, offset, 1);
+        const __m256i p01 = _mm256_i32gather_epi32(below, offset, 1);
+        const __m256i p11 = _mm256_i32gather_epi32(belowRight, offset, 1);
+        // 8-bit fractions, repeated in both 16-bit halves of each lane.
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(p.x, kFractionShift), _mm256_set1_epi32(255));
+        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(p.y, kFractionShift), _mm256_set1_epi32(255));
+        const __m256i wx1 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        const __m256i wy1 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+        const __m256i wx0 = _mm256_sub_epi16(full, wx1);
+        const __m256i wy0 = _mm256_sub_epi16(full, wy1);
+        // Blue and red share a lane (low and high half), green has one of its own.
+        const __m256i topBR = Horizontal(_mm256_and_si256(p00, byteMask), _mm256_and_si256(p10, byteMask), wx0, wx1);
+        const __m256i botBR = Horizontal(_mm256_and_si256(p01, byteMask), _mm256_and_si256(p11, byteMask), wx0, wx1);
+        const __m256i topG = Horizontal(_mm256_and_si256(_mm256_srli_epi32(p00, 8), byteMask),
+                                        _mm256_and_si256(_mm256_srli_epi32(p10, 8), byteMask), wx0, wx1);
+        const __m256i botG = Horizontal(_mm256_and_si256(_mm256_srli_epi32(p01, 8), byteMask),
+                                        _mm256_and_si256(_mm256_srli_epi32(p11, 8), byteMask), wx0, wx1);
+        const __m256i br = BlendRows(topBR, botBR, wy0, wy1);
+        const __m256i g = _mm256_and_si256(BlendRows(topG, botG, wy0, wy1), lowHalf);
+        StoreEight(_mm256_or_si256(br, _mm256_slli_epi32(g, 8)), out);
+    }
+    for (; n < count; ++n, out += 3) BilinearPixel(s, x + n * stepX, y + n * stepY, out);
+}
+
+__attribute__((target("avx2"))) void NearestAvx2(const Source& s, std::int32_t x, std::int32_t y, std::int32_t stepX,
+                                                 std::int32_t stepY, int count, std::uint8_t* out) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneX = _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepX));
+    const __m256i laneY = _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepY));
+    const __m256i stride = _mm256_set1_epi32(s.stride);
+    const __m256i one = _mm256_set1_epi32(1);
+    const auto* base = reinterpret_cast<const int*>(s.base);
+    int n = 0;
+    for (; n + 8 <= count; n += 8, out += 24) {
+        const Positions p = EightPositions(x + n * stepX, y + n * stepY, laneX, laneY);
+        const __m256i ix = _mm256_add_epi32(_mm256_srli_epi32(p.x, kShift),
+                                            _mm256_and_si256(_mm256_srli_epi32(p.x, kShift - 1), one));
+        const __m256i iy = _mm256_add_epi32(_mm256_srli_epi32(p.y, kShift),
+                                            _mm256_and_si256(_mm256_srli_epi32(p.y, kShift - 1), one));
+        const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(iy, stride),
+                                                _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+        StoreEight(_mm256_i32gather_epi32(base, offset, 1), out);
+    }
+    for (; n < count; ++n, out += 3) NearestPixel(s, x + n * stepX, y + n * stepY, out);
+}
+
+}  // namespace
+
+bool Available() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+void BilinearSegment(const Source& source, std::int32_t x, std::int32_t y, std::int32_t stepX, std::int32_t stepY,
+                     int count, std::uint8_t* out) {
+    BilinearAvx2(source, x, y, stepX, stepY, count, out);
+}
+
+void NearestSegment(const Source& source, std::int32_t x, std::int32_t y, std::int32_t stepX, std::int32_t stepY,
+                    int count, std::uint8_t* out) {
+    NearestAvx2(source, x, y, stepX, stepY, count, out);
+}
+
+}  // namespace view_simd
