@@ -106,6 +106,42 @@ TEST(OmbrinaCli, SeveralPhotographsGoToAFolder) {
     EXPECT_NE(r.output.find("2 of 2 photographs converted"), std::string::npos) << r.output;
 }
 
+// Pixels of the compass letters' magenta near the middle of a view.
+int LetterPixelsNearTheMiddle(const Bitmap24& view) {
+    int count = 0;
+    for (int y = 0; y < view.Height(); ++y)
+        for (int x = view.Width() / 2 - 120; x < view.Width() / 2 + 120; ++x) {
+            const std::uint8_t* p = view.GetRows()[y] + x * 3;
+            count += p[2] > 180 && p[1] < 90 && p[0] > 140;
+        }
+    return count;
+}
+
+TEST(OmbrinaCli, ViewsLookWhereTheCompassBearingSays) {
+    TempDir dir;
+    const std::string pano = dir / "pano.jpg";
+    ASSERT_EQ(RunOmbrina("convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 -o " + pano).status, 0);
+    struct Case { const char* bearing; bool letter; };
+    for (const Case& c : {Case{"0", true}, Case{"90", true}, Case{"45", false}, Case{"180", true}, Case{"-90", true},
+                          Case{"135", false}}) {
+        const std::string out = dir / "view.bmp";
+        const Result r = RunOmbrina("view " + pano + " --azimuth " + c.bearing + " --size 640x360 -o " + out);
+        ASSERT_EQ(r.status, 0) << r.output;
+        auto view = Load(out);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->Width(), 640);
+        EXPECT_EQ(LetterPixelsNearTheMiddle(*view) > 200, c.letter) << "bearing " << c.bearing;
+    }
+    const Result wide = RunOmbrina("view " + pano + " --wide --size 1024x256 -o " + (dir / "wide.bmp"));
+    ASSERT_EQ(wide.status, 0) << wide.output;
+    auto strip = Load(dir / "wide.bmp");
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->Width(), 1024);
+    const Result plain = RunOmbrina("view " + Sample("標準レンズ.jpg") + " -o " + (dir / "x.jpg"));
+    EXPECT_NE(plain.status, 0);
+    EXPECT_NE(plain.output.find("no panorama record"), std::string::npos);
+}
+
 TEST(OmbrinaCli, BadInputFailsClearlyAndLeavesTheOldOutput) {
     TempDir dir;
     const std::string out = dir / "keep.jpg";

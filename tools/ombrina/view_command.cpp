@@ -1,0 +1,149 @@
+// ombrina view: a perspective view of a panorama picture (or the whole panorama as a wide strip),
+// drawn as the viewers draw it.
+#include "cli_args.h"
+#include "cli_common.h"
+#include "commands.h"
+
+#include "panorama.h"
+#include "view_renderer.h"
+#include "wide_view.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kDegree = 3.141592653589793 / 180.0;
+
+bool ParseSample(const CliArgs& args, int& mode, std::string& error) {
+    mode = kSampleBilinear;
+    if (auto v = args.Value("sample")) {
+        if (*v == "nearest") mode = kSampleNearest;
+        else if (*v == "bilinear") mode = kSampleBilinear;
+        else if (*v == "vertical") mode = kSampleVerticalLinear;
+        else {
+            error = "--sample takes nearest, bilinear or vertical";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseSize(const CliArgs& args, int& w, int& h, std::string& error) {
+    if (auto v = args.Value("size")) {
+        double dw, dh;
+        if (!ParsePair(*v, 'x', dw, dh) || dw < 16 || dh < 16 || dw > 16384 || dh > 16384 || dw != std::floor(dw) ||
+            dh != std::floor(dh)) {
+            error = "--size takes WxH, each side 16 to 16384 pixels";
+            return false;
+        }
+        w = static_cast<int>(dw);
+        h = static_cast<int>(dh);
+    }
+    return true;
+}
+
+// A compass bearing (clockwise from north, as a person gives it) as the panorama's azimuth, which
+// grows counter-clockwise; and back.
+double AzimuthOfBearing(double degrees) {
+    double a = std::fmod(-degrees * kDegree, 2 * 3.141592653589793);
+    return a < 0 ? a + 2 * 3.141592653589793 : a;
+}
+double BearingOfAzimuth(double azimuth) {
+    double b = std::fmod(-azimuth / kDegree, 360.0);
+    b = b < 0 ? b + 360.0 : b;
+    return b == 0 ? 0.0 : b;  // no "-0.0"
+}
+
+}  // namespace
+
+int RunView(int argc, char** argv) {
+    CliArgs args({"output", "size", "azimuth", "elevation", "zoom", "sample", "quality"}, {"wide", "help"});
+    std::string error;
+    if (!args.Parse(argc, argv, 2, error)) {
+        Complain(error);
+        return 2;
+    }
+    if (args.Has("help") || args.Positional().size() != 1 || !args.Value("output")) {
+        std::printf(
+            "usage: ombrina view PANORAMA -o OUT [--size WxH] [--azimuth DEG] [--elevation DEG] [--zoom Z]\n"
+            "                    [--wide] [--sample nearest|bilinear|vertical] [--quality Q]\n"
+            "  --azimuth   compass bearing of the view's centre: 0 north, 90 east (default 0)\n"
+            "  --elevation degrees above the horizon (default 0)\n"
+            "  --zoom      1 shows 45 degrees across; larger zooms in (default: as little as the panorama allows,\n"
+            "              at least 1)\n"
+            "  --wide      the whole panorama as one wide strip instead of a perspective view\n"
+            "  The view is kept inside what the panorama shows, as the viewers keep it.\n");
+        return args.Has("help") ? 0 : 2;
+    }
+    int sample = 0, quality = 90;
+    double azimuth = 0, elevation = 0, zoom = 0;
+    int w = 1280, h = 720;
+    if (args.Has("wide")) w = 2048, h = 512;
+    if (!ParseSample(args, sample, error) || !ParseSize(args, w, h, error)) {
+        Complain(error);
+        return 2;
+    }
+    struct Number { const char* name; double* field; double low, high; };
+    for (const Number& n : {Number{"azimuth", &azimuth, -3600, 3600}, Number{"elevation", &elevation, -90, 90},
+                            Number{"zoom", &zoom, 0.01, 1000}}) {
+        if (auto v = args.Value(n.name); v && (!ParseDouble(*v, *n.field) || *n.field < n.low || *n.field > n.high)) {
+            Complain(std::string("--") + n.name + " takes a number from " + std::to_string(n.low) + " to " +
+                     std::to_string(n.high));
+            return 2;
+        }
+    }
+    if (auto v = args.Value("quality"); v && (!ParseInt(*v, quality) || quality < 0 || quality > 100)) {
+        Complain("--quality takes a whole number from 0 to 100");
+        return 2;
+    }
+
+    const std::string path = args.Positional()[0];
+    Ref<Bitmap24> picture;
+    if (!LoadPicture(path, picture, error)) {
+        Complain(error);
+        return 1;
+    }
+    auto panorama = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(picture.get()));
+    if (!panorama) {
+        Complain(path + ": no panorama record in this picture (convert it with 'ombrina convert' first)");
+        return 1;
+    }
+    const std::string out = *args.Value("output");
+
+    if (args.Has("wide")) {
+        auto wide = Ref<WideView>::Adopt(CreateWideView(w, h, 1));
+        if (!wide || !wide->AttachPanorama(panorama.get()) || !wide->Draw(sample)) {
+            Complain(path + ": the panorama's record cannot be shown as a wide strip");
+            return 1;
+        }
+        if (!SavePicture(*wide->GetStrip(0), out, quality, error)) {
+            Complain(error);
+            return 1;
+        }
+        std::printf("%s: %d×%d wide strip, elevation %s … %s\n", out.c_str(), w, h,
+                    Degrees(wide->GetLowerElevation()).c_str(), Degrees(wide->GetUpperElevation()).c_str());
+        return 0;
+    }
+
+    auto view = Ref<ViewRenderer>::Adopt(CreateViewRenderer(w, h));
+    if (!view || !view->AttachPanorama(panorama.get())) {
+        Complain(path + ": the panorama's record cannot be shown (its angles are not usable)");
+        return 1;
+    }
+    view->SetZoom(zoom > 0 ? zoom : std::max(1.0, view->GetMinimumZoom()));
+    view->SetElevation(elevation * kDegree);
+    view->SetAzimuth(AzimuthOfBearing(azimuth));
+    if (!view->Draw(sample)) {
+        Complain(path + ": the view could not be drawn");
+        return 1;
+    }
+    if (!SavePicture(*view->GetTarget(), out, quality, error)) {
+        Complain(error);
+        return 1;
+    }
+    std::printf("%s: %d×%d view, azimuth %.1f°, elevation %.1f°, zoom %.3f, field %.1f°×%.1f°\n", out.c_str(), w, h,
+                BearingOfAzimuth(view->GetAzimuth()), view->GetElevation() / kDegree, view->GetZoom(),
+                view->GetHorizontalFieldOfView() / kDegree, view->GetVerticalFieldOfView() / kDegree);
+    return 0;
+}
