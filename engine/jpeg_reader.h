@@ -1,0 +1,18 @@
+// Decoding JPEG files and JPEG data in memory into a new bottom-up section of 24 or 32 bits, with
+// the text of the last COM marker as the comment.
+#pragma once
+
+#include "decoded_picture.h"
+
+#include <cstddef>
+
+// A progressive file needs one pass over its picture per scan; real encoders use about ten, so a
+// file with more than this many scans is refused instead of decoded for minutes.
+inline constexpr int kMaxJpegScans = 500;
+
+// Results: 0; 2 for an empty name or a missing record; the system error code when the file cannot be
+// opened; 8 for a picture over the pixel cap or when memory runs out; 1 when decoding fails, which
+// includes data that is plainly cut short, CMYK and 12-bit files, and too many scans. On success the
+// record holds the section and a malloc'ed comment (or null); otherwise it is untouched.
+[[nodiscard]] int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture);
+[[nodiscard]] int ReadJpegMemory(const void* data, std::size_t length, int bitCount, DecodedPicture* picture);

@@ -1,0 +1,39 @@
+// Encoding a 24- or 32-bit section as a baseline JPEG file or as JPEG data in memory, with an
+// optional COM marker right after the start of the data.
+#pragma once
+
+#include "dib_section.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Longest comment a COM marker holds; longer texts are cut to it.
+inline constexpr std::size_t kMaxJpegCommentLength = 65533;
+
+// Writes `bitmap` as a JPEG file. 0; 87 for an empty name or a missing picture; 1 when the encoder
+// cannot be set up; the system error code when the file cannot be created or written (1 when there
+// is none). An existing file stays intact on failure.
+[[nodiscard]] int WriteJpegFile(const char* fileName, HBITMAP bitmap, const char* comment, int quality);
+
+// The two-call memory writer: the first call (no output buffer) encodes and keeps the data, the
+// second copies the kept data out without encoding again.
+class JpegMemoryWriter {
+public:
+    JpegMemoryWriter() = default;
+    ~JpegMemoryWriter();
+    JpegMemoryWriter(const JpegMemoryWriter&) = delete;
+    JpegMemoryWriter& operator=(const JpegMemoryWriter&) = delete;
+
+    // With `output` null: encodes `bitmap` and sets `length` to the size of the data. With `output`:
+    // copies the kept data (encoding first if there is none yet) into it, `length` being its
+    // capacity on entry (87 if too small) and the size of the data on return. Windows error code.
+    [[nodiscard]] int Write(HBITMAP bitmap, const char* comment, int quality, std::uint8_t* output,
+                            std::uint32_t& length);
+
+    // Hands the kept data over as a malloc'ed block; the writer keeps nothing afterwards.
+    std::uint8_t* TakeData(std::uint32_t& length);
+
+private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
