@@ -1,0 +1,152 @@
+#include "photo_conversion.h"
+
+#include "shipped_lenses.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shipped lens information files, written into a folder of the test's own.
+struct ShippedFolder {
+    fs::path dir;
+    ShippedFolder() {
+        char pattern[] = "/tmp/ombrina-photo-XXXXXX";
+        dir = mkdtemp(pattern);
+        for (const ShippedLens& lens : kShippedLenses) {
+            const std::string ivl = (dir / lens.file).string();
+            EXPECT_TRUE(WriteLensInformationFile(lens, ivl));
+            EXPECT_TRUE(WriteLensDefaultsFile(lens, ivl.substr(0, ivl.size() - 4) + ".ini"));
+        }
+    }
+    ~ShippedFolder() { fs::remove_all(dir); }
+    LensInfo Lens(const char* file) const {
+        LensInfo info;
+        std::string error;
+        EXPECT_TRUE(ReadLensInfo((dir / file).string(), info, error)) << error;
+        return info;
+    }
+};
+
+Ref<Bitmap24> Photo(int w, int h) {
+    auto p = Ref<Bitmap24>::Adopt(CreateBitmap24());
+    EXPECT_EQ(p->Create(w, h), 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * 3; ++x) p->GetRows()[y][x] = static_cast<std::uint8_t>((x / 3 + 2 * y) & 0xFF);
+    p->SetFileName("/photos/test.jpg");
+    return p;
+}
+
+bool TakeIn(const ShippedFolder& f, const char* file, int w, int h, corvato::SizeLimits limits,
+            corvato::LensPhotoState& state, LensPlacement* placement = nullptr) {
+    const LensInfo lens = f.Lens(file);
+    auto photo = Photo(w, h);
+    const LensKind kind = lens.viewType == 3 ? LensKind::Round : LensKind::Fisheye;
+    const LensPlacement p = placement ? *placement : corvato::DialogPlacement(LoadLensDefaults(lens.path), w, h, kind);
+    std::string error;
+    const bool ok = corvato::TakePhotoIn(photo.get(), lens, p, limits, state, error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
+TEST(PhotoConversion, PanoramaSizesFollowTheLensKindAndTheLimits) {
+    ShippedFolder f;
+    corvato::LensPhotoState s;
+    // Round lens: the width is cut to the second limit, the height scaled by the same ratio.
+    ASSERT_TRUE(TakeIn(f, "round-360.ivl", 1200, 900, {6000, 6000}, s));
+    const PanoramaSize natural{s.panorama->GetPicture()->Width(), s.panorama->GetPicture()->Height()};
+    ASSERT_TRUE(TakeIn(f, "round-360.ivl", 1200, 900, {6000, 1000}, s));
+    EXPECT_EQ(s.panorama->GetPicture()->Width(), 1000);
+    EXPECT_EQ(s.panorama->GetPicture()->Height(), 1000 * natural.height / natural.width);
+    // Fisheye: square, the smaller natural side cut to the first limit.
+    ASSERT_TRUE(TakeIn(f, "fisheye-180.ivl", 800, 600, {300, 6000}, s));
+    EXPECT_EQ(s.panorama->GetPicture()->Width(), 300);
+    EXPECT_EQ(s.panorama->GetPicture()->Height(), 300);
+    // Already a panorama: the photo's proportions, its longer side cut to the first limit.
+    ASSERT_TRUE(TakeIn(f, "fisheye-panorama.ivl", 1000, 500, {400, 6000}, s));
+    EXPECT_EQ(s.panorama->GetPicture()->Width(), 400);
+    EXPECT_EQ(s.panorama->GetPicture()->Height(), 200);
+    EXPECT_FALSE(s.lens);
+    // An ordinary photograph: a 1 × 1 panorama and no lens record.
+    ASSERT_TRUE(TakeIn(f, "standard.ivl", 640, 480, {}, s));
+    EXPECT_EQ(s.panorama->GetPicture()->Width(), 1);
+    EXPECT_EQ(s.viewType, 0);
+}
+
+TEST(PhotoConversion, ConvertedPanoramaCarriesItsRecordAndTheFisheyeShading) {
+    ShippedFolder f;
+    corvato::LensPhotoState s;
+    // 600 × 400 photo, circle of radius 250 at the centre: it runs 50 px past the top and the bottom.
+    LensPlacement p{300, 200, 0, 250, 0};
+    ASSERT_TRUE(TakeIn(f, "fisheye-190-equisolid.ivl", 600, 400, {}, s, &p));
+    EXPECT_TRUE(s.circleExceedsPhoto);
+    struct Case { int position; double left, right, above, below; };
+    for (const Case& c : {Case{0, 0, 0, 0.2, 0.2}, Case{100, 0.2, 0.2, 0, 0}, Case{-100, 0.2, 0.2, 0, 0},
+                          Case{30, 0, 0, 0.2, 0.2}}) {
+        corvato::ConversionChoices choices;
+        choices.rotationPosition = c.position;
+        std::string error;
+        ASSERT_TRUE(corvato::ConvertPhoto(s, choices, error)) << error;
+        const PanoramaView& v = s.panorama->GetView();
+        EXPECT_DOUBLE_EQ(v.dShadeRatioLeft, c.left) << c.position;
+        EXPECT_DOUBLE_EQ(v.dShadeRatioRight, c.right) << c.position;
+        EXPECT_DOUBLE_EQ(v.dShadeRatioAbove, c.above) << c.position;
+        EXPECT_DOUBLE_EQ(v.dShadeRatioBelow, c.below) << c.position;
+        EXPECT_NEAR(v.dRadiusAngle, 95 * kShippedPi / 180, 1e-12);
+        EXPECT_EQ(v.dViewerZoomRatio, 0);
+        // The record travels in the picture's comment.
+        auto again = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(s.panorama->GetPicture()));
+        ASSERT_TRUE(again);
+        EXPECT_NEAR(again->GetView().dShadeRatioAbove, c.above, 1e-12);
+        EXPECT_STREQ(s.panorama->GetPicture()->GetFileName(), "/photos/test.jpg");
+    }
+    // The lens record itself was not moved by the turns.
+    EXPECT_EQ(s.lens->ptCenter.x, 300);
+    EXPECT_EQ(s.lens->ptCenter.y, 200);
+}
+
+TEST(PhotoConversion, FilterAndRotationStartFromTheUnfilteredPhotographEachTime) {
+    ShippedFolder f;
+    corvato::LensPhotoState s;
+    ASSERT_TRUE(TakeIn(f, "fisheye-180.ivl", 300, 200, {}, s));
+    const std::vector<std::uint8_t> original(s.photo->GetBits(), s.photo->GetBits() + s.photo->Stride() * 200);
+    corvato::ConversionChoices choices;
+    choices.filterProfile = 16;
+    choices.rotationPosition = 100;
+    std::string error;
+    ASSERT_TRUE(corvato::ConvertPhoto(s, choices, error)) << error;
+    EXPECT_EQ(s.photo->Width(), 200);  // turned a quarter
+    choices = {};
+    ASSERT_TRUE(corvato::ConvertPhoto(s, choices, error)) << error;
+    ASSERT_EQ(s.photo->Width(), 300);
+    EXPECT_EQ(std::vector<std::uint8_t>(s.photo->GetBits(), s.photo->GetBits() + s.photo->Stride() * 200), original);
+}
+
+TEST(PhotoConversion, RefusedRequests) {
+    ShippedFolder f;
+    corvato::LensPhotoState s;
+    ASSERT_TRUE(TakeIn(f, "round-360.ivl", 400, 300, {}, s));
+    corvato::ConversionChoices choices;
+    choices.rotationPosition = 50;  // a round lens's photograph is not turned
+    std::string error;
+    EXPECT_FALSE(corvato::ConvertPhoto(s, choices, error));
+    EXPECT_FALSE(error.empty());
+
+    // An inner radius not below the outer one: taking in succeeds, the conversion refuses cleanly.
+    LensPlacement bad{200, 150, 140, 100, 1.0};
+    ASSERT_TRUE(TakeIn(f, "round-360.ivl", 400, 300, {}, s, &bad));
+    EXPECT_FALSE(corvato::ConvertPhoto(s, corvato::ConversionChoices{}, error));
+
+    corvato::LensPhotoState empty;
+    EXPECT_FALSE(corvato::ConvertPhoto(empty, corvato::ConversionChoices{}, error));
+    LensInfo missing;
+    missing.path = (f.dir / "absent.ivl").string();
+    auto photo = Photo(10, 10);
+    EXPECT_FALSE(corvato::TakePhotoIn(photo.get(), missing, LensPlacement{}, {}, empty, error));
+    EXPECT_FALSE(corvato::TakePhotoIn(nullptr, f.Lens("round-360.ivl"), LensPlacement{}, {}, empty, error));
+}
+
+}  // namespace
