@@ -5,6 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMappedSectionBytes = std::size_t{4} << 20;
+}  // namespace
 
 bool DibSizeAllowed(std::int64_t width, std::int64_t height, int bitCount) {
     if (width <= 0 || height <= 0 || bitCount <= 0) return false;
@@ -43,6 +49,20 @@ HBITMAP CreateDibSection(const BITMAPV4HEADER& header) {
     section->header = header;
     section->stride = DibStride(width, bitCount);
     section->byteSize = section->stride * static_cast<std::size_t>(height);
+    if (section->byteSize >= kMappedSectionBytes) {
+        // Photographs and panoramas: fresh pages come zeroed, so nothing is cleared by hand, and
+        // huge pages cut the page faults of the first write (decoding, converting) by 512.
+        const std::size_t mapSize = (section->byteSize + kHugePage - 1) & ~(kHugePage - 1);
+        void* pages = ::mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) {
+            delete section;
+            return nullptr;
+        }
+        ::madvise(pages, mapSize, MADV_HUGEPAGE);
+        section->bits = static_cast<std::uint8_t*>(pages);
+        section->mappedSize = mapSize;
+        return section;
+    }
     // 64-byte alignment lets row kernels use wide loads; the size is rounded up to match.
     const std::size_t allocSize = (section->byteSize + 63) & ~std::size_t{63};
     section->bits = static_cast<std::uint8_t*>(std::aligned_alloc(64, allocSize));
@@ -56,7 +76,10 @@ HBITMAP CreateDibSection(const BITMAPV4HEADER& header) {
 
 void DeleteDibSection(HBITMAP section) {
     if (section == nullptr) return;
-    std::free(section->bits);
+    if (section->mappedSize != 0)
+        ::munmap(section->bits, section->mappedSize);
+    else
+        std::free(section->bits);
     delete section;
 }
 

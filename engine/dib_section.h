@@ -12,6 +12,7 @@ struct DibSection {
     std::uint8_t* bits;     // first byte of the first memory row
     std::size_t stride;     // bytes per row
     std::size_t byteSize;   // stride × |height|
+    std::size_t mappedSize; // large sections are mapped pages (0: heap memory)
 };
 using HBITMAP = DibSection*;
 
