@@ -45,3 +45,7 @@ private:
 // limit θ, upper limit min(θ, π/2), lower limit its negative. Null for a null profile or when
 // memory runs out.
 FisheyeLens* CreateFisheyeLens(FisheyeLensProfile* profile);
+
+// The lens's geometry and profile as the conversion reads them; the curve pointer stays valid while
+// the lens keeps its profile.
+FisheyeLensConversion ConversionRecordOf(const FisheyeLens& lens);

@@ -114,3 +114,13 @@ bool ConvertLensToPanorama(LensModel& lens, Panorama* panorama, int sampleMode, 
     }
     return status == ConversionStatus::kOk;
 }
+
+RoundLensConversion ConversionRecordOf(const RoundLens& lens) {
+    Ref<RoundLensProfile> profile = Ref<RoundLensProfile>::Adopt(lens.GetProfile());
+    return RoundRecord(lens, profile.get());
+}
+
+FisheyeLensConversion ConversionRecordOf(const FisheyeLens& lens) {
+    Ref<FisheyeLensProfile> profile = Ref<FisheyeLensProfile>::Adopt(lens.GetProfile());
+    return FisheyeRecord(lens, profile.get());
+}

@@ -50,3 +50,7 @@ private:
 // A new round lens holding `profile`, its vertical limits copied from the profile's elevations.
 // Null for a null profile or when memory runs out.
 RoundLens* CreateRoundLens(RoundLensProfile* profile);
+
+// The lens's geometry and profile as the conversion reads them; the curve pointer stays valid while
+// the lens keeps its profile.
+RoundLensConversion ConversionRecordOf(const RoundLens& lens);

@@ -1,23 +1,21 @@
 #include "lens_settings.h"
 
 #include "ini_file.h"
+#include "number_text.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 
 namespace {
 
 // Decimal text in the C locale, whatever locale the program runs in.
 bool ParseCompleteNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    char* end = nullptr;
-    const double v = strtod_l(text.c_str(), &end, cLocale);
+    const char* end = nullptr;
+    const double v = ParseCDouble(text.c_str(), &end);
     if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return false;
     value = v;
     return true;

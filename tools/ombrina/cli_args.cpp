@@ -1,10 +1,11 @@
 #include "cli_args.h"
 
+#include "number_text.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 CliArgs::CliArgs(std::set<std::string> valued, std::set<std::string> flags)
     : valued_(std::move(valued)), flags_(std::move(flags)) {}
@@ -74,9 +75,8 @@ bool ParseInt(const std::string& text, int& value) {
 
 bool ParseDouble(const std::string& text, double& value) {
     if (text.empty()) return false;
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    char* end = nullptr;
-    const double v = strtod_l(text.c_str(), &end, cLocale);
+    const char* end = nullptr;
+    const double v = ParseCDouble(text.c_str(), &end);
     if (*end != '\0' || !std::isfinite(v)) return false;
     value = v;
     return true;

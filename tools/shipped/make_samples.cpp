@@ -1,9 +1,12 @@
-// ombrina-samples FOLDER: renders the sample photographs, one for each shipped lens, with the lens
-// circle exactly where the lens's defaults file places it.
+// ombrina-samples LENS_FOLDER SAMPLE_FOLDER: renders the sample photographs, one for each shipped
+// lens. Each lens is taken from its lens information file and placed from its defaults file exactly
+// as the converter and the dialog place it, so every sample converts cleanly with its own lens.
 #include "shipped_lenses.h"
 
-#include "lens_settings.h"
+#include "fisheye_lens.h"
 #include "lens_shots.h"
+#include "photo_conversion.h"
+#include "round_lens.h"
 #include "scene.h"
 
 #include <algorithm>
@@ -16,48 +19,19 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-LensSettings SettingsOf(const ShippedLens& lens) {
-    LensSettings s;
-    s.centerX = lens.centerX;
-    s.centerY = lens.centerY;
-    s.innerRadius = lens.innerRadius;
-    s.outerRadius = lens.outerRadius;
-    return s;
-}
-
-Ref<Bitmap24> RoundSample(const ShippedLens& lens, LensCurve& curve) {
-    const LensPlacement p = PlaceLens(SettingsOf(lens), lens.sampleWidth, lens.sampleHeight, LensKind::Round);
-    RoundLensConversion c;
-    c.ptCenterX = p.centerX;
-    c.ptCenterY = p.centerY;
-    c.nRadiusInner = p.radiusInner;
-    c.nRadiusOuter = p.radiusOuter;
-    c.dAngleNorthDirection = p.northDirection;
-    c.dAngleAbove = lens.angleAbove;
-    c.dAngleBelow = lens.angleBelow;
-    c.profile.curve = &curve;
-    c.profile.dRadiusRatio = lens.radiusRatio;
-    c.profile.dAngleAbove = lens.angleAbove;
-    c.profile.dAngleBelow = lens.angleBelow;
-    return RenderRoundPhoto(c, lens.sampleWidth, lens.sampleHeight);
-}
-
-Ref<Bitmap24> FisheyeSample(const ShippedLens& lens, LensCurve& curve) {
-    const LensPlacement p = PlaceLens(SettingsOf(lens), lens.sampleWidth, lens.sampleHeight, LensKind::Fisheye);
-    const double theta = lens.angleAbove;
-    FisheyeLensConversion c;
-    c.ptCenterX = p.centerX;
-    c.ptCenterY = p.centerY;
-    c.nRadiusOuter = p.radiusOuter;
-    c.dAngleRight = kTwoPi - theta;
-    c.dAngleLeft = theta;
-    c.dAngleAbove = std::min(theta, kTwoPi / 4);
-    c.dAngleBelow = -c.dAngleAbove;
-    c.profile.curve = &curve;
-    c.profile.curveInUse = lens.equisolidCurve;
-    c.profile.dAngleAbove = theta;
-    ShippedCurve(lens, c.profile.dCurveArray);
-    return RenderFisheyePhoto(c, lens.sampleWidth, lens.sampleHeight);
+// The lens record the dialog makes for a photograph of the sample's size.
+bool PlacedLens(const std::string& lensPath, int width, int height, corvato::LensPhotoState& state) {
+    LensInfo info;
+    std::string error;
+    auto blank = Ref<Bitmap24>::Adopt(CreateBitmap24());
+    if (!ReadLensInfo(lensPath, info, error) || !blank || blank->Create(width, height) == 0) return false;
+    const LensKind kind = info.viewType == 3 ? LensKind::Round : LensKind::Fisheye;
+    const LensPlacement placement = corvato::DialogPlacement(LoadLensDefaults(lensPath), width, height, kind);
+    if (!corvato::TakePhotoIn(blank.get(), info, placement, corvato::SizeLimits{}, state, error)) {
+        std::fprintf(stderr, "ombrina-samples: %s\n", error.c_str());
+        return false;
+    }
+    return static_cast<bool>(state.lens);
 }
 
 // An ordinary photograph: a pinhole camera with a 60° horizontal field looking south-east.
@@ -75,12 +49,11 @@ Ref<Bitmap24> PerspectiveSample(int width, int height) {
                     for (int sx = 0; sx < 2; ++sx) {
                         const double x = col + 0.25 + 0.5 * sx - width / 2.0;
                         const double y = row + 0.25 + 0.5 * sy - height / 2.0;  // upward
-                        // Camera frame: forward, right, up, turned by pitch then yaw.
-                        const double fy = focal * std::cos(pitch) - y * std::sin(pitch);
+                        const double forward = focal * std::cos(pitch) - y * std::sin(pitch);
                         const double up = focal * std::sin(pitch) + y * std::cos(pitch);
-                        // Azimuth falls to the right in the panorama's convention.
-                        const double azimuth = yaw - std::atan2(x, fy);
-                        const double elevation = std::atan2(up, std::hypot(x, fy));
+                        // Azimuth grows to the left, as in the panoramas.
+                        const double azimuth = yaw - std::atan2(x, forward);
+                        const double elevation = std::atan2(up, std::hypot(x, forward));
                         const SceneColour c = SceneAt(std::fmod(azimuth + 2 * kTwoPi, kTwoPi), elevation);
                         b += c.blue, g += c.green, r += c.red;
                     }
@@ -97,30 +70,29 @@ Ref<Bitmap24> PerspectiveSample(int width, int height) {
     return picture;
 }
 
+Ref<Bitmap24> RenderSample(const ShippedLens& lens, const std::string& lensFolder) {
+    if (lens.viewType == 0) return PerspectiveSample(lens.sampleWidth, lens.sampleHeight);
+    if (lens.dontConvert) return RenderEquirect(lens.sampleWidth, lens.sampleHeight);
+    corvato::LensPhotoState state;
+    if (!PlacedLens(lensFolder + "/" + lens.file, lens.sampleWidth, lens.sampleHeight, state)) return {};
+    if (state.lens->IsKindOf(kTypeRoundLens))
+        return RenderRoundPhoto(ConversionRecordOf(static_cast<const RoundLens&>(*state.lens)), lens.sampleWidth,
+                                lens.sampleHeight);
+    return RenderFisheyePhoto(ConversionRecordOf(static_cast<const FisheyeLens&>(*state.lens)), lens.sampleWidth,
+                              lens.sampleHeight);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ombrina-samples FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ombrina-samples LENS_FOLDER SAMPLE_FOLDER\n");
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string lensFolder = argv[1], sampleFolder = argv[2];
     for (const ShippedLens& lens : kShippedLenses) {
-        double knots[kCurvePoints], values[kCurvePoints];
-        DefaultCurveKnots(knots);
-        ShippedCurve(lens, values);
-        LensCurve curve;
-        curve.Build(knots, values, kCurvePoints);
-        Ref<Bitmap24> photo;
-        if (lens.viewType == 0)
-            photo = PerspectiveSample(lens.sampleWidth, lens.sampleHeight);
-        else if (lens.dontConvert)
-            photo = RenderEquirect(lens.sampleWidth, lens.sampleHeight);
-        else if (lens.viewType == 3)
-            photo = RoundSample(lens, curve);
-        else
-            photo = FisheyeSample(lens, curve);
-        const std::string path = folder + "/" + lens.sampleFile;
+        Ref<Bitmap24> photo = RenderSample(lens, lensFolder);
+        const std::string path = sampleFolder + "/" + lens.sampleFile;
         if (!photo || photo->SetQuality(92) == 0) {
             std::fprintf(stderr, "ombrina-samples: cannot render %s\n", path.c_str());
             return 1;
