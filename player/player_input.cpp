@@ -1,0 +1,88 @@
+// What the buttons and the mouse ask of the player: turning, returns, qualities, the panel, play and
+// pause notices and the constrain toggle. All of it runs on the window thread.
+#include "button_strip.h"
+#include "player_impl.h"
+#include "player_messages.h"
+#include "player_strings.h"
+#include "window_message.h"
+
+namespace {
+constexpr int kButtonTurn = 30;
+}
+
+void PlayerImpl::SetQuality(int nameString, bool interpolation, int sharpRequest) {
+    const std::string name = PlayerStrings().Load(nameString, player_string::kQualityNameChars).toStdString();
+    Update([&](PlayerRequests& r) {
+        r.qualityName = name;
+        r.interpolation = interpolation;
+        r.sharpRequest = sharpRequest;
+        r.redraw = true;
+    });
+}
+
+void PlayerImpl::OnButtonMessage(const WindowMessage& message) {
+    bool isPress = false;
+    const StripButton* button = StripButtonForMessage(message.id, isPress);
+    if (button == nullptr) return;
+    const bool onSameButton = message.lParam != 0;
+    using player_string::kQualityFast;
+    using player_string::kQualitySharp;
+    using player_string::kQualityStandard;
+
+    switch (button->action) {
+        case ButtonAction::kZoomOut: TurnZoom(isPress ? -1 : 0, isPress); break;
+        case ButtonAction::kZoomIn: TurnZoom(isPress ? 1 : 0, isPress); break;
+        case ButtonAction::kUp: TurnVertical(isPress ? kButtonTurn : 0, isPress); break;
+        case ButtonAction::kDown: TurnVertical(isPress ? -kButtonTurn : 0, isPress); break;
+        case ButtonAction::kLeft: TurnHorizontal(isPress ? kButtonTurn : 0, isPress); break;
+        case ButtonAction::kRight: TurnHorizontal(isPress ? -kButtonTurn : 0, isPress); break;
+        case ButtonAction::kFirstZoom:
+        case ButtonAction::kFirstView:
+            if (!isPress && onSameButton) {
+                const int request = button->action == ButtonAction::kFirstZoom ? kReturnToFirstZoom : kReturnToFirstView;
+                Update([request](PlayerRequests& r) {
+                    if (r.returnRequest == kReturnNone) r.returnRequest = request;
+                });
+            }
+            break;
+        case ButtonAction::kFast:
+            if (!isPress && onSameButton) SetQuality(kQualityFast, false, 1);
+            break;
+        case ButtonAction::kStandard:
+            if (!isPress && onSameButton) SetQuality(kQualityStandard, true, 1);
+            break;
+        case ButtonAction::kSharp:
+            if (!isPress && onSameButton) SetQuality(kQualitySharp, true, 2);
+            break;
+        case ButtonAction::kPlay:
+            if (isPress) PostWindowMessage(parent_, Player::kNotifyPlay);
+            break;
+        case ButtonAction::kPause:
+            if (isPress) PostWindowMessage(parent_, Player::kNotifyPause);
+            break;
+        case ButtonAction::kInfo:
+            if (!isPress && onSameButton)
+                Update([](PlayerRequests& r) {
+                    r.infoShown = !r.infoShown;
+                    r.redraw = true;
+                });
+            break;
+    }
+}
+
+void PlayerImpl::FlipConstrain() {
+    Update([](PlayerRequests& r) {
+        r.constrainToggle = !r.constrainToggle;
+        r.constrainRequested = true;
+    });
+}
+
+void PlayerImpl::SetDragTurning(int horizontal, int vertical, int zoom) {
+    Update([=](PlayerRequests& r) {
+        r.turning.horizontal.running = horizontal;
+        r.turning.vertical.running = vertical;
+        r.turning.zoom.running = zoom;
+    });
+}
+
+void PlayerImpl::StopTurning() { SetDragTurning(0, 0, 0); }

@@ -1,0 +1,91 @@
+// What the window thread and the worker hand each other: requests of the window thread (setters,
+// buttons, mouse), the view the worker last drew, and the panorama references the worker gives
+// back. Everything here is guarded by the box's own small mutex, which is never held for longer than
+// a copy, so the worker and the setters stay correct even when a setter's bounded wait for the
+// frame mutex ran out.
+#pragma once
+
+#include "view_motion.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class Panorama;
+class QObject;
+
+// Exact view values waiting to be applied (SetHorizontalAngle and its kind).
+struct PendingValues {
+    static constexpr int kAzimuth = 1;
+    static constexpr int kElevation = 2;
+    static constexpr int kZoom = 4;
+    int mask = 0;
+    double azimuth = 0;
+    double elevation = 0;
+    double zoom = 0;
+};
+
+// The view as the worker last left it.
+struct PublishedView {
+    bool hasView = false;
+    double azimuth = 0;
+    double elevation = 0;
+    double zoom = 0;
+};
+
+struct PlayerRequests {
+    // The panorama waiting to be taken over: a private panorama object holding one reference that
+    // belongs to this box until the worker takes it.
+    Panorama* waitingPanorama = nullptr;
+    int panoramaOption = 0;
+    bool panoramaChanged = false;
+    // Private panoramas the worker no longer uses; the window thread releases them, because
+    // releasing one releases the caller's picture, whose count only the caller's thread may touch.
+    std::vector<Panorama*> retired;
+
+    bool active = true;
+    bool redraw = false;
+    bool resized = false;
+    int viewWidth = 0;
+    int viewHeight = 0;
+
+    bool interpolation = true;
+    int sharpRequest = 0;  // 2 switch sharpening on, 1 off, 0 nothing asked
+    bool infoShown = true;
+    std::string qualityName;  // UTF-8
+
+    bool constrainToggle = true;
+    bool constrainRequested = false;
+
+    int returnRequest = kReturnNone;  // cleared by the worker when the return is done
+    Turning turning;
+    PendingValues pending;
+
+    int notifyMask = 0xFFFF;
+    QObject* frameNotifyWindow = nullptr;
+    // Where the worker posts; cleared before the window goes away.
+    QObject* window = nullptr;
+    QObject* parent = nullptr;
+
+    PublishedView published;
+    std::uint64_t frameCounter = 0;
+
+    // Called by the worker while it holds the frame mutex, after a frame (tests use it to hold the
+    // mutex for long).
+    std::function<void()> frameHook;
+};
+
+class RequestBox {
+public:
+    template <class Function>
+    auto With(Function&& function) {
+        std::lock_guard lock(mutex_);
+        return function(requests_);
+    }
+
+private:
+    std::mutex mutex_;
+    PlayerRequests requests_;
+};

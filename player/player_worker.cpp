@@ -1,0 +1,133 @@
+#include "player_worker.h"
+
+#include "bitmap.h"
+#include "panorama.h"
+#include "perf_counter.h"
+#include "player_messages.h"
+#include "view_renderer.h"
+#include "window_message.h"
+
+#include <utility>
+
+PlayerWorker::PlayerWorker(PlayerShared& shared, const QString& infoFormat, const Bitmap32* poleOverlay)
+    : shared_(shared), poleOverlay_(poleOverlay), infoPanel_(infoFormat) {}
+
+PlayerWorker::~PlayerWorker() {
+    DestroyRenderer();
+    ReleaseAndClear(sharpened_);
+}
+
+Panorama* PlayerWorker::TakeCurrentPanorama() { return std::exchange(current_, nullptr); }
+
+void PlayerWorker::Run() {
+    std::int64_t deadline = 0;
+    while (!shared_.stop.IsSet()) {
+        const std::int64_t start = PerfCounterNow();
+        FrameOutcome outcome;
+        if (shared_.frameMutex.TryLock()) {
+            outcome = RunFrame(pacer_.Speeds());
+            const std::function<void()> hook = shared_.requests.With([](PlayerRequests& r) {
+                ++r.frameCounter;
+                return r.frameHook;
+            });
+            if (hook) hook();
+            shared_.frameMutex.Unlock();
+        }
+        Deliver(outcome);
+        pacer_.RecordFrame(PerfCounterNow() - start);
+        deadline = NextFrameDeadline(deadline, start, pacer_.Period());
+        if (!WaitForFrameEnd(shared_.stop, deadline, pacer_.Period())) break;
+    }
+    shared_.exited.Set();
+}
+
+FrameRequests PlayerWorker::TakeRequests() {
+    return shared_.requests.With([](PlayerRequests& r) {
+        FrameRequests f;
+        f.active = r.active;
+        f.notifyMask = r.notifyMask;
+        // While inactive nothing is taken: the requests wait for the player to become active.
+        if (!r.active) return f;
+        f.panoramaChanged = std::exchange(r.panoramaChanged, false);
+        if (f.panoramaChanged) f.panorama = std::exchange(r.waitingPanorama, nullptr);
+        f.panoramaOption = r.panoramaOption;
+        f.redraw = std::exchange(r.redraw, false);
+        f.resized = std::exchange(r.resized, false);
+        f.viewWidth = r.viewWidth;
+        f.viewHeight = r.viewHeight;
+        f.interpolation = r.interpolation;
+        f.sharpRequest = std::exchange(r.sharpRequest, 0);
+        f.infoShown = r.infoShown;
+        f.qualityName = r.qualityName;
+        f.constrainRequested = std::exchange(r.constrainRequested, false);
+        f.constrainToggle = r.constrainToggle;
+        f.returnRequest = r.returnRequest;
+        f.turning = r.turning;
+        r.turning.ClearOneShots();
+        f.pending = std::exchange(r.pending, PendingValues{});
+        return f;
+    });
+}
+
+PlayerWorker::FrameOutcome PlayerWorker::RunFrame(const TurnSpeeds& speeds) {
+    FrameOutcome outcome;
+    FrameRequests requests = TakeRequests();
+    if (!requests.active) return outcome;
+
+    bool changed = requests.redraw || requests.resized;
+    viewWidth_ = requests.viewWidth;
+    viewHeight_ = requests.viewHeight;
+    if (requests.panoramaChanged) {
+        TakeOverPanorama(requests.panorama, requests.panoramaOption);
+        changed = true;
+    }
+    if (requests.sharpRequest != 0) {
+        sharpening_ = requests.sharpRequest == 2;
+        if (!sharpening_) ReleaseAndClear(sharpened_);
+        changed = true;
+    }
+    changed |= FitViewToSize();
+    if (requests.constrainRequested) {
+        const bool fullSphere = current_ != nullptr && IsFullSphere(current_->GetView());
+        constrained_ = requests.constrainToggle && !fullSphere;
+        if (renderer_) {
+            renderer_->SetConstrained(constrained_);
+            // Back inside the limits at once when they apply again.
+            if (constrained_) {
+                renderer_->SetZoom(renderer_->GetZoom());
+                renderer_->SetAzimuth(renderer_->GetAzimuth());
+                renderer_->SetElevation(renderer_->GetElevation());
+            }
+        }
+        changed = true;
+    }
+
+    bool motionRunning = false;
+    bool zoomChanged = false;
+    bool directionChanged = false;
+    if (renderer_) {
+        changed |= MoveView(requests, speeds);
+        motionRunning = requests.returnRequest != kReturnNone || requests.turning.Active();
+        zoomChanged = renderer_->GetZoom() != lastZoom_;
+        directionChanged = renderer_->GetAzimuth() != lastAzimuth_ || renderer_->GetElevation() != lastElevation_;
+        changed |= zoomChanged || directionChanged || requests.turning.Active();
+    }
+    if (changed) {
+        DrawFrame(requests);
+        outcome.drawn = true;
+    }
+    PublishView();
+    notices_.Frame(zoomChanged, directionChanged, motionRunning, requests.notifyMask, outcome.notices);
+    return outcome;
+}
+
+void PlayerWorker::Deliver(const FrameOutcome& outcome) {
+    QObject* frameWindow = shared_.requests.With([&](PlayerRequests& r) {
+        // Posting under the box's mutex: the window clears these pointers under it before it goes.
+        if (outcome.drawn) PostWindowMessage(r.window, player_message::kFrameReady);
+        for (unsigned notice : outcome.notices) PostWindowMessage(r.parent, notice);
+        return r.window != nullptr ? r.frameNotifyWindow : nullptr;
+    });
+    if (outcome.drawn && frameWindow != nullptr)
+        SendWindowMessage(frameWindow, WindowMessage{Player::kNotifyFrameDrawn, 0, 0}, nullptr, &shared_.stop);
+}
