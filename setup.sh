@@ -3,6 +3,7 @@
 #   ./setup.sh              install packages (when root or with sudo) and build
 #   SKIP_APT=1 ./setup.sh   build only
 #   BUILD_DIR=dir CMAKE_ARGS="..." ./setup.sh   another build folder or extra CMake options
+#   BUILD_TARGETS="a b" ./setup.sh                build only these targets
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,4 +33,5 @@ fi
 BUILD_DIR=${BUILD_DIR:-build}
 # shellcheck disable=SC2086
 cmake -S . -B "$BUILD_DIR" -G Ninja ${CMAKE_ARGS:-}
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+# shellcheck disable=SC2086
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
