@@ -23,14 +23,11 @@ FisheyeLens* CreateFisheyeLens(FisheyeLensProfile* profile) {
 }
 
 void FisheyeLens::SetProfile(FisheyeLensProfile* profile) {
-    if (profile) profile->AddRef();
-    ReleaseAndClear(profile_);
-    profile_ = profile;
+    AssignRef(profile_, profile);
 }
 
 FisheyeLensProfile* FisheyeLens::GetProfile() const {
-    if (profile_) profile_->AddRef();
-    return profile_;
+    return Retained(profile_);
 }
 
 void FisheyeLens::SetImage(Bitmap24* photo) {

@@ -11,20 +11,16 @@ LensImage::~LensImage() {
 }
 
 void LensImage::SetLens(LensModel* lens) {
-    if (lens) lens->AddRef();
-    ReleaseAndClear(lens_);
-    lens_ = lens;
+    AssignRef(lens_, lens);
     if (lens_) lens_->SetImage(photo_);
 }
 
 LensModel* LensImage::GetLens() const {
-    if (lens_) lens_->AddRef();
-    return lens_;
+    return Retained(lens_);
 }
 
 Bitmap24* LensImage::GetImage() const {
-    if (photo_) photo_->AddRef();
-    return photo_;
+    return Retained(photo_);
 }
 
 PanoramaSize LensImage::GetPanoramaSize() const { return lens_ ? lens_->GetPanoramaSize() : PanoramaSize{}; }

@@ -25,9 +25,7 @@ std::int32_t MulDivInt32(std::int32_t a, std::int32_t b, std::int32_t c) {
 LensModel::~LensModel() { ReleaseAndClear(photo_); }
 
 void LensModel::ReplacePhoto(Bitmap24* photo) {
-    if (photo) photo->AddRef();
-    ReleaseAndClear(photo_);
-    photo_ = photo;
+    AssignRef(photo_, photo);
 }
 
 PanoramaSize LensModel::GetRequestedSize() const {

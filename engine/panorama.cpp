@@ -9,9 +9,7 @@ Panorama::~Panorama() { ReleaseAndClear(picture_); }
 
 void Panorama::SetPicture(Bitmap24* picture) {
     // Reference the new picture before letting go of the old one: they may be the same.
-    if (picture) picture->AddRef();
-    ReleaseAndClear(picture_);
-    picture_ = picture;
+    AssignRef(picture_, picture);
 }
 
 Panorama* CreatePanorama(int width, int height) {

@@ -95,3 +95,18 @@ void ReleaseAndClear(T*& object) {
         object = nullptr;
     }
 }
+
+// Keeps `value` in `slot` with a reference of its own, releasing what the slot held before.
+template <class T>
+void AssignRef(T*& slot, T* value) {
+    if (value) value->AddRef();
+    ReleaseAndClear(slot);
+    slot = value;
+}
+
+// `object` with one more reference, for a caller who will release it (null stays null).
+template <class T>
+T* Retained(T* object) {
+    if (object) object->AddRef();
+    return object;
+}

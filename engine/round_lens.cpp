@@ -43,14 +43,11 @@ RoundLens* CreateRoundLens(RoundLensProfile* profile) {
 }
 
 void RoundLens::SetProfile(RoundLensProfile* profile) {
-    if (profile) profile->AddRef();
-    ReleaseAndClear(profile_);
-    profile_ = profile;
+    AssignRef(profile_, profile);
 }
 
 RoundLensProfile* RoundLens::GetProfile() const {
-    if (profile_) profile_->AddRef();
-    return profile_;
+    return Retained(profile_);
 }
 
 double RoundLens::RadiusRatio() const { return profile_ ? profile_->dRadiusRatio : kDefaultRadiusRatio; }
