@@ -12,7 +12,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libxml2-dev libxml2-utils libpng-dev
   qt6-base-dev qt6-base-dev-tools libxkbcommon-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk
+  fonts-noto-cjk locales
   ffmpeg xvfb xauth imagemagick
 )
 
