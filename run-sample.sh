@@ -14,3 +14,6 @@ echo
 "$BIN/ombrina" convert "$SAMPLES/変換済みパノラマ.jpg" --lens 魚眼パノラマ -o out/already-panorama.jpg
 echo
 "$BIN/ombrina" info out/round-360-panorama.jpg
+echo
+echo "Look around in them:  $BIN/ombrina-viewer out/round-360-panorama.jpg"
+echo "Or draw a view:       $BIN/ombrina view out/round-360-panorama.jpg --azimuth 90 -o east.jpg"
