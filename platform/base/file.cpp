@@ -117,23 +117,6 @@ int ReadWholeFile(const char* path, std::string& contents, std::uint64_t maxSize
     return win_error::kSuccess;
 }
 
-int WriteFileAtomically(const char* path, const void* data, std::size_t size) {
-    if (path == nullptr || *path == '\0') return win_error::kFileNotFound;
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return WinErrorFromErrno(errno);
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    File file;
-    int err = file.CreateWrite(temp.c_str());
-    if (err == 0) err = file.WriteAll(data, size);
-    if (err == 0) err = file.Flush();
-    file.Close();
-    if (err == 0 && ::rename(temp.c_str(), path) != 0) err = WinErrorFromErrno(errno);
-    if (err != 0) ::unlink(temp.c_str());
-    return err;
-}
-
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";

@@ -38,8 +38,8 @@ private:
 // Reads a whole file; refuses files larger than `maxSize` with kNotEnoughMemory.
 [[nodiscard]] int ReadWholeFile(const char* path, std::string& contents, std::uint64_t maxSize);
 
-// Writes `size` bytes to `path` through a temporary file in the same folder and a rename, so that a
-// failure at any point leaves an existing file untouched.
+// Writes `size` bytes to `path` through a ReplacingFile (replacing_file.h): a failure at any point
+// leaves an existing file untouched.
 [[nodiscard]] int WriteFileAtomically(const char* path, const void* data, std::size_t size);
 
 // The folder of `path` ("." when it has none) and the name without the folder.

@@ -38,3 +38,10 @@ int ReplacingFile::Commit() {
     temporary_.clear();
     return win_error::kSuccess;
 }
+
+int WriteFileAtomically(const char* path, const void* data, std::size_t size) {
+    ReplacingFile file;
+    if (int err = file.Create(path)) return err;
+    if (int err = file.Write(data, size)) return err;
+    return file.Commit();
+}
