@@ -6,6 +6,7 @@
 #include "info_panel.h"
 #include "motion_notices.h"
 #include "player_requests.h"
+#include "row_helper.h"
 #include "sync_event.h"
 #include "timed_mutex.h"
 #include "view_motion.h"
@@ -53,9 +54,12 @@ struct FrameRequests {
     int notifyMask = 0;
 };
 
+// Draws the view in bands of one block row (16 rows), shared between the caller and `helper`.
+// Gives the pixels of ViewRenderer::Draw whoever draws which band.
+bool DrawViewInBands(RowHelper& helper, const ViewRenderer& renderer, int sampleMode);
+
 class PlayerWorker {
 public:
-    static constexpr int kDrawThreads = 2;
 
     // `poleOverlay` is borrowed and must outlive the worker.
     PlayerWorker(PlayerShared& shared, const QString& infoFormat, const Bitmap32* poleOverlay);
@@ -98,6 +102,7 @@ private:
     InfoPanel infoPanel_;
     FramePacer pacer_;
     MotionNotices notices_;
+    RowHelper rowHelper_;
 
     ViewRenderer* renderer_ = nullptr;
     Panorama* current_ = nullptr;  // the private panorama shown (its box reference)

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr int kSharpenShift = 3;
 constexpr double kPoleOverlaySize = 1.0;
+constexpr int kBandRows = 16;
 
 class RendererControl final : public ViewControl {
 public:
@@ -33,6 +35,14 @@ private:
 };
 
 }  // namespace
+
+bool DrawViewInBands(RowHelper& helper, const ViewRenderer& renderer, int sampleMode) {
+    std::atomic<bool> ok{true};
+    helper.Share(renderer.GetDrawnHeight(), kBandRows, [&](int begin, int end) {
+        if (!renderer.DrawRows(sampleMode, begin, end)) ok.store(false, std::memory_order_relaxed);
+    });
+    return ok.load(std::memory_order_relaxed);
+}
 
 void PlayerWorker::Retire(Panorama* panorama) {
     if (panorama == nullptr) return;
@@ -157,7 +167,7 @@ void PlayerWorker::DrawFrame(const FrameRequests& requests) {
         return;
     }
     const int mode = requests.interpolation ? kSampleBilinear : kSampleNearest;
-    DrawViewInStrips(*renderer_, mode, kDrawThreads);
+    DrawViewInBands(rowHelper_, *renderer_, mode);
     if (!renderer_->IsConstrained() && poleOverlay_ != nullptr) {
         renderer_->DrawOverlay(poleOverlay_, 0, kHalfPi, mode, kPoleOverlaySize);
         renderer_->DrawOverlay(poleOverlay_, 0, -kHalfPi, mode, kPoleOverlaySize);
