@@ -1,5 +1,5 @@
-// The player worker's frame at the window sizes people use: the view drawn into the frame (on the
-// worker's two drawing threads), the sharpening of the sharp quality, the information panel, and the
+// The player worker's frame at the window sizes people use: the view drawn into the frame (by the
+// worker and its row helper), the sharpening of the sharp quality, the information panel, and the
 // window thread's copy of the finished frame for painting. Frames per second are per frame of work
 // only (the worker adds 10 ms of headroom when it paces itself).
 #include "bitmap.h"
@@ -18,7 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -94,10 +97,11 @@ void WorkerFrame(benchmark::State& state, int sampleMode, bool sharpen, bool pan
     values.qualityName = "standard";
     values.rate = 60;
     double azimuth = 0;
+    RowHelper helper;
     for (auto _ : state) {
         azimuth += 0.01;
         frame.renderer->SetAzimuth(azimuth);
-        DrawViewInStrips(*frame.renderer, sampleMode, PlayerWorker::kDrawThreads);
+        DrawViewInBands(helper, *frame.renderer, sampleMode);
         Bitmap24* shown = frame.renderer->GetTarget();
         if (sharpen) {
             shown->Sharpen(frame.sharpened, 3);
@@ -118,6 +122,37 @@ void BM_FrameFast(benchmark::State& state) { WorkerFrame(state, kSampleNearest, 
 void BM_FrameStandard(benchmark::State& state) { WorkerFrame(state, kSampleBilinear, false, true); }
 void BM_FrameSharp(benchmark::State& state) { WorkerFrame(state, kSampleBilinear, true, true); }
 void BM_RenderOnly(benchmark::State& state) { WorkerFrame(state, kSampleBilinear, false, false); }
+
+// The view alone, drawn the three ways there are: on one thread, in two halves on a thread started
+// for each frame, and in bands shared with the row helper. Paced runs rest 12 ms between frames
+// (timer stopped), as the worker does at 60 frames per second, so each frame starts on a cold core.
+enum DrawWay { kOneThread, kTwoHalves, kSharedBands };
+void BM_RenderWays(benchmark::State& state) {
+    Frame frame;
+    if (!MakeFrame(state, frame)) return;
+    const auto way = static_cast<DrawWay>(state.range(2));
+    const bool paced = state.range(3) != 0;
+    RowHelper helper;
+    double azimuth = 0;
+    for (auto _ : state) {
+        azimuth += 0.01;
+        frame.renderer->SetAzimuth(azimuth);
+        switch (way) {
+            case kOneThread: frame.renderer->Draw(kSampleBilinear); break;
+            case kTwoHalves: DrawViewInStrips(*frame.renderer, kSampleBilinear, 2); break;
+            case kSharedBands: DrawViewInBands(helper, *frame.renderer, kSampleBilinear); break;
+        }
+        benchmark::DoNotOptimize(frame.renderer->GetTarget()->GetBits());
+        if (paced) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
+            state.ResumeTiming();
+        }
+    }
+    Count(state);
+    static const char* const kWays[] = {"one thread", "two halves", "shared bands"};
+    state.SetLabel(std::string(kWays[way]) + (paced ? ", paced" : ""));
+}
 
 void BM_SharpenOnly(benchmark::State& state) {
     Frame frame;
@@ -177,6 +212,9 @@ BENCHMARK(BM_FrameFast)->Apply(Sizes);
 BENCHMARK(BM_FrameStandard)->Apply(Sizes);
 BENCHMARK(BM_FrameSharp)->Apply(Sizes);
 BENCHMARK(BM_RenderOnly)->Apply(Sizes);
+BENCHMARK(BM_RenderWays)
+    ->ArgsProduct({{1280}, {720}, {kOneThread, kTwoHalves, kSharedBands}, {0, 1}})
+    ->UseRealTime();
 BENCHMARK(BM_SharpenOnly)->Apply(Sizes);
 BENCHMARK(BM_InfoPanelOnly)->Apply(Sizes);
 BENCHMARK(BM_PoleOverlay)->Apply(Sizes);
