@@ -46,25 +46,9 @@ void ViewRenderer::RecomputeLimits() {
     const double halfW = viewWidth_ / 2;
     const double halfH = viewHeight_ / 2;
     if (useVisibleAngles_) {
-        double right = r.dVisibleAngleRight, left = r.dVisibleAngleLeft;
-        if (right == 0 && left == 0) {
-            right = r.dAngleRight;
-            left = r.dAngleLeft;
-        }
-        const double upper = r.dVisibleAngleAbove - halfVertical_;
-        const double lower = r.dVisibleAngleBelow + halfVertical_;
-        const double aTop = std::atan2(halfW, focal_ * std::cos(upper) - halfH * std::sin(upper));
-        const double aBottom = std::atan2(halfW, focal_ * std::cos(lower) + halfH * std::sin(lower));
-        const double a = std::max(aTop, aBottom);
-        const double range = Mod2Pi(left - right);
-        if (a > range / 2) {
-            azimuthLow_ = azimuthHigh_ = Mod2Pi(right + range / 2);
-        } else {
-            azimuthLow_ = Mod2Pi(right + a);
-            azimuthHigh_ = Mod2Pi(left - a);
-        }
-        elevationLow_ = lower;
-        elevationHigh_ = upper;
+        elevationLow_ = r.dVisibleAngleBelow + halfVertical_;
+        elevationHigh_ = r.dVisibleAngleAbove - halfVertical_;
+        SetVisibleAzimuthLimits(elevation_);
     } else if (circularField_) {
         const double radius = circleRadius_;
         const double cornerElevation = std::atan2(halfH, std::hypot(halfW, focal_));
@@ -75,6 +59,26 @@ void ViewRenderer::RecomputeLimits() {
         elevationHigh_ = std::min(e, r.dAngleAbove);
         elevationLow_ = std::max(-e, r.dAngleBelow);
         BuildEdgeTables(radius);
+    }
+}
+
+// The room to turn is that of the view's widest corners at its own elevation. (Taking the corners at
+// the highest allowed elevation for every view leaves none at all when the visible band reaches a
+// pole, as a fisheye's does by default: the top edge of such a view passes through the pole.)
+void ViewRenderer::SetVisibleAzimuthLimits(double elevation) {
+    const PanoramaView& r = record_;
+    double right = r.dVisibleAngleRight, left = r.dVisibleAngleLeft;
+    if (right == 0 && left == 0) {
+        right = r.dAngleRight;
+        left = r.dAngleLeft;
+    }
+    const double a = CornerHalfAngle(elevation);
+    const double range = Mod2Pi(left - right);
+    if (a > range / 2) {
+        azimuthLow_ = azimuthHigh_ = Mod2Pi(right + range / 2);
+    } else {
+        azimuthLow_ = Mod2Pi(right + a);
+        azimuthHigh_ = Mod2Pi(left - a);
     }
 }
 
@@ -245,6 +249,11 @@ double ViewRenderer::SetElevation(double elevation) {
         if (!useVisibleAngles_ && !fullCircle_) CorrectAzimuthForElevation(e);
     }
     elevation_ = e;
+    if (constrained_ && panorama_ != nullptr && useVisibleAngles_) {
+        // The corners spread wider as the view tilts: the azimuth comes in to keep them inside.
+        SetVisibleAzimuthLimits(e);
+        SetAzimuth(azimuth_);
+    }
     RebuildGrid();
     return elevation_;
 }

@@ -154,6 +154,8 @@ private:
     void ComputeMinimumZoom();
     bool ComputeShadingLimits();
     void RecomputeLimits();
+    // The azimuth limits inside the visible side angles for a view at `elevation`.
+    void SetVisibleAzimuthLimits(double elevation);
     void BuildEdgeTables(double radius);
     void RebuildGrid();
     double CornerHalfAngle(double elevation) const;

@@ -242,6 +242,44 @@ TEST(ViewLimits, VisibleAnglesBoundTheViewAndCanBeSwitchedOff) {
     EXPECT_FALSE(r->GetUseVisibleAngles());
 }
 
+// A fisheye panorama keeps its profile's visible band, which by default runs from pole to pole.
+// The view must still turn as far as its corners allow at its own elevation, and come in as it tilts.
+TEST(ViewLimits, VisibleBandFromPoleToPoleStillLetsTheViewTurn) {
+    PanoramaView rec = Partial(3 * kHalfPi, kPi, kHalfPi, -kHalfPi);
+    rec.dVisibleAngleAbove = kHalfPi;
+    rec.dVisibleAngleBelow = -kHalfPi;
+    Ref<Panorama> p = MakeCodedPanorama(900, 900, rec);
+    Ref<ViewRenderer> r = Ref<ViewRenderer>::Adopt(CreateViewRenderer(320, 240));
+    ASSERT_TRUE(r->AttachPanorama(p.get()));
+    ASSERT_TRUE(r->GetUseVisibleAngles());
+    r->SetZoom(1.0);
+    r->SetElevation(0);
+    const double h = r->GetHorizontalFieldOfView() / 2;
+    // Level: as far as the side edges allow, on both sides.
+    EXPECT_NEAR(r->SetAzimuth(1.0), 1.0, 1e-12);
+    EXPECT_NEAR(r->SetAzimuth(2.0), kHalfPi - h, 1e-12);
+    EXPECT_NEAR(r->SetAzimuth(-1.4), Mod2Pi(h - kHalfPi), 1e-12);
+    // Tilting up at the edge brings the azimuth in; the corners never leave the panorama.
+    r->SetAzimuth(2.0);
+    r->SetElevation(0.9);
+    EXPECT_LT(r->GetAzimuth(), kHalfPi - h - 0.05);
+    EXPECT_GT(r->GetAzimuth(), 0.1);
+    // (A view whose edge reaches a pole shows that pole, whose azimuth is every azimuth: the walk
+    // keeps clear of it.)
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> angle(-7, 7), elevation(-1.2, 1.2), zoom(0.5, 4);
+    for (int i = 0; i < 150; ++i) {
+        switch (i % 3) {
+            case 0: r->SetAzimuth(angle(random)); break;
+            case 1: r->SetElevation(elevation(random)); break;
+            default: r->SetZoom(zoom(random)); break;
+        }
+        ASSERT_TRUE(r->Draw(kSampleNearest));
+        ASSERT_EQ(PixelsPastTheEdges(*r, *p), 0) << "step " << i << ": azimuth " << r->GetAzimuth() << " elevation "
+                                              << r->GetElevation() << " zoom " << r->GetZoom();
+    }
+}
+
 TEST(ViewLimits, FisheyeViewKeepsItsCornersInsideTheCircle) {
     const double radius = 1.2;
     Ref<Panorama> p = MakeCodedPanorama(600, 600, Fisheye(radius));
