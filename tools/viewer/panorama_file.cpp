@@ -17,7 +17,8 @@ OpenedPanorama OpenPanoramaFile(const QString& path) {
     result.panorama = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(picture.get()));
     if (!result.panorama)
         result.error = QString("\"%1\" is a picture, but not a panorama: its comment holds no panorama record "
-                               "(IVP text).")
+                               "(IVP text). A lens photograph becomes one with \"ombrina convert PHOTO -o "
+                               "PANORAMA.jpg\".")
                            .arg(name);
     return result;
 }
