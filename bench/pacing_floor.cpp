@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
     SyncEvent stop(SyncEvent::ResetMode::kManual);
     FramePacer pacer;
     std::vector<double> frameMs;
-    std::int64_t deadline = 0;
     const std::int64_t begin = PerfCounterNow();
     std::int64_t secondStart = begin;
     int framesThisSecond = 0;
@@ -83,9 +82,7 @@ int main(int argc, char** argv) {
         const std::int64_t duration = PerfCounterNow() - start;
         frameMs.push_back(Milliseconds(duration));
         ++framesThisSecond;
-        pacer.RecordFrame(duration);
-        deadline = NextFrameDeadline(deadline, start, pacer.Period());
-        WaitForFrameEnd(stop, deadline, pacer.Period());
+        pacer.FinishFrame(start, duration, stop);
         const std::int64_t now = PerfCounterNow();
         if (now - secondStart >= kPerfCounterFrequency) {
             std::fprintf(stderr, "frames per second while moving: %.1f\n",

@@ -28,6 +28,12 @@ void FramePacer::RecordFrame(std::int64_t duration) {
     framesCounted_ = 0;
 }
 
+bool FramePacer::FinishFrame(std::int64_t start, std::int64_t duration, SyncEvent& stop) {
+    RecordFrame(duration);
+    deadline_ = NextFrameDeadline(deadline_, start, period_);
+    return WaitForFrameEnd(stop, deadline_, period_);
+}
+
 std::int64_t NextFrameDeadline(std::int64_t previousDeadline, std::int64_t start, std::int64_t period) {
     if (previousDeadline == 0 || start - previousDeadline >= period || start < previousDeadline - period)
         return start + period;

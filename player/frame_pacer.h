@@ -35,11 +35,17 @@ public:
     // headroom, bounded to [kShortestPeriod, kLongestPeriod].
     void RecordFrame(std::int64_t duration);
 
+    // The end of one frame of the worker's loop, which started at `start` and worked for
+    // `duration`: records it, moves the deadline on (NextFrameDeadline) and waits for it
+    // (WaitForFrameEnd). False when `stop` was set.
+    bool FinishFrame(std::int64_t start, std::int64_t duration, SyncEvent& stop);
+
 private:
     std::int64_t period_ = kPerfCounterFrequency / kStartRate;
     int rate_ = kStartRate;
     std::int64_t durationSum_ = 0;
     int framesCounted_ = 0;
+    std::int64_t deadline_ = 0;  // the end of the last frame; 0 before the first
 };
 
 // The end of the frame that started at `start`: one period after the end of the previous frame, so

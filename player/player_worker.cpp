@@ -20,7 +20,6 @@ PlayerWorker::~PlayerWorker() {
 Panorama* PlayerWorker::TakeCurrentPanorama() { return std::exchange(current_, nullptr); }
 
 void PlayerWorker::Run() {
-    std::int64_t deadline = 0;
     while (!shared_.stop.IsSet()) {
         const std::int64_t start = PerfCounterNow();
         FrameOutcome outcome;
@@ -34,9 +33,7 @@ void PlayerWorker::Run() {
             shared_.frameMutex.Unlock();
         }
         Deliver(outcome);
-        pacer_.RecordFrame(PerfCounterNow() - start);
-        deadline = NextFrameDeadline(deadline, start, pacer_.Period());
-        if (!WaitForFrameEnd(shared_.stop, deadline, pacer_.Period())) break;
+        if (!pacer_.FinishFrame(start, PerfCounterNow() - start, shared_.stop)) break;
     }
     shared_.exited.Set();
 }
