@@ -2,9 +2,9 @@
 // photograph at its natural panorama size and a 3000 × 3000 fisheye, bilinear, on one core and on
 // all cores. OMBRINA_BENCH_ROUND_PHOTO / OMBRINA_BENCH_FISHEYE_PHOTO name photographs to load
 // instead of the built-in test pattern (the ffmpeg comparison script passes the same file to both).
-#include "bitmap.h"
-#include "lens_conversion.h"
-#include "panorama_view.h"
+#include "picture/bitmap.h"
+#include "lens/lens_conversion.h"
+#include "record/panorama_view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // CPU time (the machines this runs on are shared; CPU time is what the comparison with the tools needs).
 // With OMBRINA_JPEG_BENCH_DIR set, the picture is also left there as picture.ppm and picture.jpg,
 // so that jpeg_vs_tools.sh can time djpeg and cjpeg on exactly the same data.
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The whole-picture pixel operations on one core: Sharpen and ScaleBlit24 of a 4000 × 3000 24-bit
 // picture, in megapixels per second of output.
-#include "bitmap.h"
-#include "scale_blit.h"
+#include "picture/bitmap.h"
+#include "picture/scale_blit.h"
 
 #include <benchmark/benchmark.h>
 

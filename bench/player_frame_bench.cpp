@@ -2,16 +2,16 @@
 // worker and its row helper), the sharpening of the sharp quality, the information panel, and the
 // window thread's copy of the finished frame for painting. Frames per second are per frame of work
 // only (the worker adds 10 ms of headroom when it paces itself).
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "dib_image.h"
 #include "info_panel.h"
-#include "panorama.h"
+#include "record/panorama.h"
 #include "player_strings.h"
 #include "player_worker.h"
 #include "pole_overlay.h"
-#include "sample_mode.h"
+#include "picture/sample_mode.h"
 #include "view_motion.h"
-#include "view_renderer.h"
+#include "view/view_renderer.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -4,9 +4,9 @@
 //
 // VIEW_BENCH_PANORAMA_RAW=path writes the panorama as raw top-down bgr24 to `path`, so that a peer
 // tool can project the very same picture (bench/view_vs_ffmpeg.sh).
-#include "panorama.h"
-#include "sample_mode.h"
-#include "view_renderer.h"
+#include "record/panorama.h"
+#include "picture/sample_mode.h"
+#include "view/view_renderer.h"
 
 #include <benchmark/benchmark.h>
 

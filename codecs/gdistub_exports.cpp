@@ -1,7 +1,7 @@
 // The five entry points the engine binds by name. Only these leave the library (see gdistub.map).
 #include "error_codes.h"
 #include "file.h"
-#include "outside_codec.h"
+#include "files/outside_codec.h"
 #include "png_codec.h"
 
 #include <cstring>

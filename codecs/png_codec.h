@@ -3,7 +3,7 @@
 // RGB (24-bit) or RGBA with the fourth byte as alpha (32-bit).
 #pragma once
 
-#include "dib_section.h"
+#include "picture/dib_section.h"
 
 #include <cstddef>
 

@@ -7,7 +7,7 @@
 // pixel columns and buffer rows (row 0 is the first row in memory).
 #pragma once
 
-#include "dib_section.h"
+#include "picture/dib_section.h"
 #include "win_types.h"
 
 #include <cstdint>

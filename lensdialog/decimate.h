@@ -3,7 +3,7 @@
 // that for a ratio that is not whole the remainder of each step is skipped.
 #pragma once
 
-#include "dib_section.h"
+#include "picture/dib_section.h"
 
 #include <cstddef>
 #include <cstdint>

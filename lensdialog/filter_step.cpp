@@ -1,6 +1,6 @@
 #include "filter_step.h"
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "kestrin_measure.h"
 #include "kestrin_profiles.h"
 #include "kestrin_tone.h"

@@ -1,7 +1,7 @@
 // A 24-bit picture given as bare bits, width and height, checked once at the library boundary.
 #pragma once
 
-#include "dib_section.h"
+#include "picture/dib_section.h"
 
 #include <cstddef>
 #include <cstdint>

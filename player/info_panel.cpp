@@ -1,6 +1,6 @@
 #include "info_panel.h"
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
 #include <QFontMetrics>
 #include <QPainter>

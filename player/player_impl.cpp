@@ -1,8 +1,8 @@
 #include "player_impl.h"
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "dib_image.h"
-#include "panorama.h"
+#include "record/panorama.h"
 #include "button_strip.h"
 #include "player_messages.h"
 #include "player_strings.h"

@@ -1,10 +1,10 @@
 #include "player_worker.h"
 
-#include "bitmap.h"
-#include "panorama.h"
+#include "picture/bitmap.h"
+#include "record/panorama.h"
 #include "perf_counter.h"
 #include "player_messages.h"
-#include "view_renderer.h"
+#include "view/view_renderer.h"
 #include "window_message.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "pole_overlay.h"
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "dib_image.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "view_motion.h"
 
-#include "panorama_view.h"
+#include "record/panorama_view.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 // turning, returns and exact values, and drawn with the overlays, sharpening and the panel.
 #include "player_worker.h"
 
-#include "bitmap.h"
-#include "panorama.h"
-#include "sample_mode.h"
-#include "view_renderer.h"
+#include "picture/bitmap.h"
+#include "record/panorama.h"
+#include "picture/sample_mode.h"
+#include "view/view_renderer.h"
 
 #include <QString>
 

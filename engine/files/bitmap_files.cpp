@@ -1,13 +1,13 @@
 // Reading and writing the files of pictures: dispatch by extension to the BMP and JPEG units of the
 // engine or to the outside codec plugin, and the factories that read a stream or JPEG data.
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
-#include "bmp_file.h"
+#include "files/bmp_file.h"
 #include "error_codes.h"
-#include "jpeg_reader.h"
-#include "jpeg_writer.h"
-#include "outside_codec.h"
-#include "picture_file_type.h"
+#include "files/jpeg_reader.h"
+#include "files/jpeg_writer.h"
+#include "files/outside_codec.h"
+#include "files/picture_file_type.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,6 +1,6 @@
 // Decoding of BMP data in memory. Every size and offset in the file is checked against the data
 // before it is used: the file is untrusted.
-#include "bmp_file.h"
+#include "files/bmp_file.h"
 
 #include "error_codes.h"
 

@@ -1,4 +1,4 @@
-#include "bmp_file.h"
+#include "files/bmp_file.h"
 
 #include "error_codes.h"
 #include "file.h"

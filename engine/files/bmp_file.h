@@ -4,7 +4,7 @@
 // and a writer of the plain 54-byte-header form.
 #pragma once
 
-#include "decoded_picture.h"
+#include "picture/decoded_picture.h"
 
 #include <cstddef>
 #include <cstdint>

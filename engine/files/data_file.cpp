@@ -1,4 +1,4 @@
-#include "data_file.h"
+#include "files/data_file.h"
 
 #include "error_codes.h"
 #include "file.h"

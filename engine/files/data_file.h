@@ -1,7 +1,7 @@
 // A whole file held in memory, always followed by one zero byte.
 #pragma once
 
-#include "file_object.h"
+#include "picture/file_object.h"
 
 #include <cstdint>
 

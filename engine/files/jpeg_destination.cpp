@@ -1,4 +1,4 @@
-#include "jpeg_destination.h"
+#include "files/jpeg_destination.h"
 
 #include "replacing_file.h"
 

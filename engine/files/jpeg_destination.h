@@ -2,7 +2,7 @@
 // that grows in 4096-byte steps and is cut to the used length at the end.
 #pragma once
 
-#include "jpeg_error.h"
+#include "files/jpeg_error.h"
 
 class ReplacingFile;
 

@@ -1,4 +1,4 @@
-#include "jpeg_error.h"
+#include "files/jpeg_error.h"
 
 #include <cstdlib>
 #include <cstring>

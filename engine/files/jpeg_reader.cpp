@@ -1,8 +1,8 @@
-#include "jpeg_reader.h"
+#include "files/jpeg_reader.h"
 
 #include "error_codes.h"
 #include "file.h"
-#include "jpeg_source.h"
+#include "files/jpeg_source.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // the text of the last COM marker as the comment.
 #pragma once
 
-#include "decoded_picture.h"
+#include "picture/decoded_picture.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "jpeg_source.h"
+#include "files/jpeg_source.h"
 
 #include "file.h"
 

@@ -3,7 +3,7 @@
 // sources do, and note that they had to.
 #pragma once
 
-#include "jpeg_error.h"
+#include "files/jpeg_error.h"
 
 class File;
 

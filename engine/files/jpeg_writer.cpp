@@ -1,7 +1,7 @@
-#include "jpeg_writer.h"
+#include "files/jpeg_writer.h"
 
 #include "error_codes.h"
-#include "jpeg_destination.h"
+#include "files/jpeg_destination.h"
 #include "replacing_file.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // optional COM marker right after the start of the data.
 #pragma once
 
-#include "dib_section.h"
+#include "picture/dib_section.h"
 
 #include <cstddef>
 #include <cstdint>

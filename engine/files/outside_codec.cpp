@@ -1,4 +1,4 @@
-#include "outside_codec.h"
+#include "files/outside_codec.h"
 
 #include "dynamic_library.h"
 

@@ -3,8 +3,8 @@
 // callers then answer -1.
 #pragma once
 
-#include "decoded_picture.h"
-#include "picture_stream.h"
+#include "picture/decoded_picture.h"
+#include "files/picture_stream.h"
 
 #include <string>
 

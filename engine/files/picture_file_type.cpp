@@ -1,4 +1,4 @@
-#include "picture_file_type.h"
+#include "files/picture_file_type.h"
 
 #include <cstring>
 #include <initializer_list>

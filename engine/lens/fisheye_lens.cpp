@@ -1,7 +1,7 @@
-#include "fisheye_lens.h"
+#include "lens/fisheye_lens.h"
 
-#include "bitmap.h"
-#include "xml_element.h"
+#include "picture/bitmap.h"
+#include "xml/xml_element.h"
 
 #include <algorithm>
 #include <cmath>

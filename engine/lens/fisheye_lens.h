@@ -2,8 +2,8 @@
 // optical axis at the disc's rim and the radius curve.
 #pragma once
 
-#include "lens_model.h"
-#include "lens_profile.h"
+#include "lens/lens_model.h"
+#include "lens/lens_profile.h"
 
 class FisheyeLens final : public LensModel {
 public:

@@ -1,4 +1,4 @@
-#include "lens_profile.h"
+#include "lens/lens_profile.h"
 
 #include <limits>
 #include <new>

@@ -1,7 +1,7 @@
-#include "lens_conversion.h"
+#include "lens/lens_conversion.h"
 
-#include "bitmap.h"
-#include "lens_conversion_common.h"
+#include "picture/bitmap.h"
+#include "lens/lens_conversion_common.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 // empty photo or picture) gives a failure status and never reads outside the photo.
 #pragma once
 
-#include "lens_curve.h"
-#include "sample_mode.h"
+#include "lens/lens_curve.h"
+#include "picture/sample_mode.h"
 
 class Bitmap24;
 class Panorama;

@@ -1,8 +1,8 @@
 // Small helpers shared by the round and fisheye conversions.
 #pragma once
 
-#include "lens_conversion.h"
-#include "lens_conversion_kernels.h"
+#include "lens/lens_conversion.h"
+#include "lens/lens_conversion_kernels.h"
 
 class Bitmap24;
 

@@ -1,10 +1,10 @@
 // The lens models' conversion operations: the model's fields copied into the conversion records,
 // the work done by the conversion functions. The engine starts no threads of its own here; callers
 // that want the conversion split across cores call the conversion functions directly.
-#include "bitmap.h"
-#include "fisheye_lens.h"
-#include "lens_conversion.h"
-#include "round_lens.h"
+#include "picture/bitmap.h"
+#include "lens/fisheye_lens.h"
+#include "lens/lens_conversion.h"
+#include "lens/round_lens.h"
 
 #include <algorithm>
 

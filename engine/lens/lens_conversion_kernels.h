@@ -3,9 +3,9 @@
 // kernel lies a plain version that follows the written formulas literally; tests compare the two.
 #pragma once
 
-#include "lens_conversion.h"
-#include "lens_curve.h"
-#include "sample_mode.h"
+#include "lens/lens_conversion.h"
+#include "lens/lens_curve.h"
+#include "picture/sample_mode.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // Round (ring) lens: the natural panorama size and the conversion driver.
-#include "bitmap.h"
-#include "lens_conversion.h"
-#include "lens_conversion_common.h"
-#include "panorama.h"
-#include "panorama_view.h"
-#include "scale_blit.h"
-#include "strip_driver.h"
+#include "picture/bitmap.h"
+#include "lens/lens_conversion.h"
+#include "lens/lens_conversion_common.h"
+#include "record/panorama.h"
+#include "record/panorama_view.h"
+#include "picture/scale_blit.h"
+#include "picture/strip_driver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "lens_conversion_kernels.h"
+#include "lens/lens_conversion_kernels.h"
 
 #include <cmath>
 #include <cstring>

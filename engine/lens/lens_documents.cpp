@@ -1,8 +1,8 @@
-#include "fisheye_lens.h"
-#include "lens_model.h"
-#include "round_lens.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "lens/fisheye_lens.h"
+#include "lens/lens_model.h"
+#include "lens/round_lens.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lens_image.h"
+#include "lens/lens_image.h"
 
 #include <new>
 

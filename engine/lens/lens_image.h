@@ -1,9 +1,9 @@
 // A lens photograph paired with the lens model that says how to read it.
 #pragma once
 
-#include "bitmap.h"
-#include "lens_model.h"
-#include "ref_object.h"
+#include "picture/bitmap.h"
+#include "lens/lens_model.h"
+#include "picture/ref_object.h"
 
 class Panorama;
 

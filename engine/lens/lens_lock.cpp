@@ -1,6 +1,6 @@
-#include "lens_model.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "lens/lens_model.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 int SaveLockDocument(XmlDocument* document, const char* rootName, const PersistentObject& object) {
     if (document == nullptr || document->CreateRoot(rootName) == 0) return 0;

@@ -1,6 +1,6 @@
-#include "lens_model.h"
+#include "lens/lens_model.h"
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // was set for, and the photograph itself. Callers that hold "either lens" hold a LensModel.
 #pragma once
 
-#include "lens_conversion.h"
-#include "persistent_object.h"
-#include "ref_object.h"
+#include "lens/lens_conversion.h"
+#include "xml/persistent_object.h"
+#include "picture/ref_object.h"
 
 #include <cstdint>
 

@@ -20,9 +20,9 @@
 // element is read from its first occurrence in document order.
 #pragma once
 
-#include "lens_curve.h"
-#include "persistent_object.h"
-#include "ref_object.h"
+#include "lens/lens_curve.h"
+#include "xml/persistent_object.h"
+#include "picture/ref_object.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // around a centre; the profile says which elevations lie on the two radii.
 #pragma once
 
-#include "lens_model.h"
-#include "lens_profile.h"
+#include "lens/lens_model.h"
+#include "lens/lens_profile.h"
 
 class RoundLens final : public LensModel {
 public:

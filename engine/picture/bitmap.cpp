@@ -1,6 +1,6 @@
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
-#include "sharpen.h"
+#include "picture/sharpen.h"
 
 #include <cstdlib>
 #include <cstring>

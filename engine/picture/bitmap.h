@@ -2,9 +2,9 @@
 // with a row table, a JPEG quality and an optional comment.
 #pragma once
 
-#include "decoded_picture.h"
-#include "file_object.h"
-#include "picture_stream.h"
+#include "picture/decoded_picture.h"
+#include "picture/file_object.h"
+#include "files/picture_stream.h"
 
 #include <cstdint>
 #include <utility>

@@ -2,7 +2,7 @@
 // Its layout is shared with the plugin: handle, pixel pointer, header, comment.
 #pragma once
 
-#include "dib_section.h"
+#include "picture/dib_section.h"
 
 extern "C" {
 struct DecodedPicture {

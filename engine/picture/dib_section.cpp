@@ -1,4 +1,4 @@
-#include "dib_section.h"
+#include "picture/dib_section.h"
 
 #include "error_codes.h"
 

@@ -1,4 +1,4 @@
-#include "file_object.h"
+#include "picture/file_object.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // error code (0 for success).
 #pragma once
 
-#include "ref_object.h"
+#include "picture/ref_object.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "ref_object.h"
+#include "picture/ref_object.h"
 
 std::int32_t RefObject::AddRef() { return ++refCount_; }
 

@@ -1,6 +1,6 @@
-#include "scale_blit.h"
+#include "picture/scale_blit.h"
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
 #include <algorithm>
 #include <cstdint>

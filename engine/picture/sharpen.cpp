@@ -1,4 +1,4 @@
-#include "sharpen.h"
+#include "picture/sharpen.h"
 
 #include <algorithm>
 

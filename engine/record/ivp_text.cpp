@@ -1,6 +1,6 @@
-#include "ivp_text.h"
+#include "record/ivp_text.h"
 
-#include "number_text.h"
+#include "xml/number_text.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // panorama's picture (and so as the JPEG comment marker of a saved panorama).
 #pragma once
 
-#include "panorama_view.h"
+#include "record/panorama_view.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "panorama.h"
+#include "record/panorama.h"
 
-#include "ivp_text.h"
+#include "record/ivp_text.h"
 
 #include <cstring>
 #include <new>

@@ -1,9 +1,9 @@
 // A panorama: an equirectangular 24-bit picture and the record that says which angles it covers.
 #pragma once
 
-#include "bitmap.h"
-#include "panorama_view.h"
-#include "ref_object.h"
+#include "picture/bitmap.h"
+#include "record/panorama_view.h"
+#include "picture/ref_object.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // the viewer looks, and the fisheye lens data. Angles in radians.
 #pragma once
 
-#include "lens_curve.h"
+#include "lens/lens_curve.h"
 
 struct PanoramaView {
     double dAngleRight = 0;   // horizontal limits; both 0 means a full circle

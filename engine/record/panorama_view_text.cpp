@@ -1,5 +1,5 @@
-#include "number_text.h"
-#include "panorama.h"
+#include "xml/number_text.h"
+#include "record/panorama.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Drawing the view: 16 × 16 blocks interpolated between grid nodes in 14.18 fixed point, the wrap
 // across the panorama's seam, sampling, and the exact pole patch. The kernel works on a range of
 // destination rows so that a driver can split one frame across threads.
-#include "view_renderer.h"
+#include "view/view_renderer.h"
 
-#include "panorama.h"
-#include "strip_driver.h"
-#include "view_draw_simd.h"
-#include "view_math.h"
-#include "view_sampling.h"
+#include "record/panorama.h"
+#include "picture/strip_driver.h"
+#include "view/view_draw_simd.h"
+#include "view/view_math.h"
+#include "view/view_sampling.h"
 
 #include <atomic>
 #include <cmath>

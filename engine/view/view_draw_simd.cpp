@@ -1,4 +1,4 @@
-#include "view_draw_simd.h"
+#include "view/view_draw_simd.h"
 
 #include <immintrin.h>
 

@@ -1,8 +1,8 @@
 // The projection itself: the exact mapping of a view point to panorama coordinates, the grid of
 // those mappings every 16 pixels, and the two pixel <-> direction mappings.
-#include "view_renderer.h"
+#include "view/view_renderer.h"
 
-#include "view_math.h"
+#include "view/view_math.h"
 
 #include <cmath>
 

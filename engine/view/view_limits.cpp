@@ -1,9 +1,9 @@
 // Keeping the view inside what may be shown: the limits of the view centre (visible angles or the
 // circular field of a fisheye), the edge tables of the circle, and the azimuth and elevation setters
 // with their corrections of each other.
-#include "view_renderer.h"
+#include "view/view_renderer.h"
 
-#include "view_math.h"
+#include "view/view_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Overlays: small 32-bit pictures with alpha shown as flat rectangles facing the viewer at a given
 // direction, drawn by interpolating overlay coordinates between nodes every 16 pixels, and the hit
 // test that says whether a view pixel shows an opaque enough part of one.
-#include "view_renderer.h"
+#include "view/view_renderer.h"
 
-#include "view_math.h"
-#include "view_sampling.h"
+#include "view/view_math.h"
+#include "view/view_sampling.h"
 
 #include <algorithm>
 #include <cmath>

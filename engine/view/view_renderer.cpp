@@ -1,9 +1,9 @@
 // The view renderer's life: creation for a target, attaching a panorama (spans, scales, minimum
 // zoom, circular field, lens shading) and the field-of-view getters.
-#include "view_renderer.h"
+#include "view/view_renderer.h"
 
-#include "panorama.h"
-#include "view_math.h"
+#include "record/panorama.h"
+#include "view/view_math.h"
 
 #include <algorithm>
 #include <cmath>

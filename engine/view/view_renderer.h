@@ -18,11 +18,11 @@
 // owns the renderer; DrawRows may be run on disjoint row ranges from several threads at once.
 #pragma once
 
-#include "bitmap.h"
-#include "lens_curve.h"
-#include "panorama_view.h"
-#include "ref_object.h"
-#include "sample_mode.h"
+#include "picture/bitmap.h"
+#include "lens/lens_curve.h"
+#include "record/panorama_view.h"
+#include "picture/ref_object.h"
+#include "picture/sample_mode.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // The mode and the pixel size are template arguments so that a kernel decides them once per call.
 #pragma once
 
-#include "sample_mode.h"
+#include "picture/sample_mode.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "wide_view.h"
+#include "view/wide_view.h"
 
-#include "dib_section.h"
-#include "panorama.h"
-#include "view_math.h"
-#include "view_sampling.h"
+#include "picture/dib_section.h"
+#include "record/panorama.h"
+#include "view/view_math.h"
+#include "view/view_sampling.h"
 
 #include <cmath>
 #include <new>

@@ -3,9 +3,9 @@
 // horizon stays straight; rows follow the tangent of the elevation (a cylinder seen from inside).
 #pragma once
 
-#include "bitmap.h"
-#include "ref_object.h"
-#include "sample_mode.h"
+#include "picture/bitmap.h"
+#include "picture/ref_object.h"
+#include "picture/sample_mode.h"
 
 #include <cstdint>
 #include <memory>

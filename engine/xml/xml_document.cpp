@@ -1,9 +1,9 @@
-#include "xml_document.h"
+#include "xml/xml_document.h"
 
 #include "error_codes.h"
 #include "file.h"
-#include "xml_dom.h"
-#include "xml_element.h"
+#include "xml/xml_dom.h"
+#include "xml/xml_element.h"
 
 #include <libxml/tree.h>
 

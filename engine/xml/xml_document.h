@@ -3,7 +3,7 @@
 // UTF-8. Operations never throw; failures come back as results.
 #pragma once
 
-#include "file_object.h"
+#include "picture/file_object.h"
 
 #include <memory>
 #include <string>

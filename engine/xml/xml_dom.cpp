@@ -1,4 +1,4 @@
-#include "xml_dom.h"
+#include "xml/xml_dom.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,9 +1,9 @@
-#include "xml_element.h"
+#include "xml/xml_element.h"
 
-#include "persistent_object.h"
-#include "xml_document.h"
-#include "xml_dom.h"
-#include "xml_numbers.h"
+#include "xml/persistent_object.h"
+#include "xml/xml_document.h"
+#include "xml/xml_dom.h"
+#include "xml/xml_numbers.h"
 
 #include <libxml/tree.h>
 

@@ -7,7 +7,7 @@
 // or −1 on failure; writes return 1, or 0 on failure.
 #pragma once
 
-#include "ref_object.h"
+#include "picture/ref_object.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "xml_numbers.h"
+#include "xml/xml_numbers.h"
 
-#include "number_text.h"
+#include "xml/number_text.h"
 
 #include <charconv>
 #include <cmath>

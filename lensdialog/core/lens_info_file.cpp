@@ -1,8 +1,8 @@
 #include "lens_info_file.h"
 
-#include "ref_object.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "picture/ref_object.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "lens_settings.h"
 
 #include "ini_file.h"
-#include "number_text.h"
+#include "xml/number_text.h"
 
 #include <algorithm>
 #include <cmath>

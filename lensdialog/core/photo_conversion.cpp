@@ -2,12 +2,12 @@
 
 #include "decimate.h"
 #include "filter_step.h"
-#include "fisheye_lens.h"
+#include "lens/fisheye_lens.h"
 #include "photo_rotation.h"
-#include "round_lens.h"
-#include "scale_blit.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "lens/round_lens.h"
+#include "picture/scale_blit.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 #include <algorithm>
 #include <cstring>

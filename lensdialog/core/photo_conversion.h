@@ -4,13 +4,13 @@
 // converter both go through here, so that they produce the same panorama from the same choices.
 #pragma once
 
-#include "bitmap.h"
-#include "lens_image.h"
+#include "picture/bitmap.h"
+#include "lens/lens_image.h"
 #include "lens_info_file.h"
-#include "lens_model.h"
+#include "lens/lens_model.h"
 #include "lens_settings.h"
-#include "panorama.h"
-#include "sample_mode.h"
+#include "record/panorama.h"
+#include "picture/sample_mode.h"
 
 #include <string>
 

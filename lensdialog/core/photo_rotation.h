@@ -2,7 +2,7 @@
 // circle and the fisheye's shaded sides with it.
 #pragma once
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
 // Slider positions −100 … 100 give −position · π/2 · 0.01 radians; ±100 are exact quarter turns.
 double RotationAngleForPosition(int position);

@@ -1,6 +1,6 @@
 #include "dib_image.h"
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
 #include <QPainter>
 #include <QPoint>

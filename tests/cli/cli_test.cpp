@@ -1,6 +1,6 @@
 // The command-line tool as a user runs it: on the shipped samples, with overrides, and with bad input.
-#include "bitmap.h"
-#include "panorama.h"
+#include "picture/bitmap.h"
+#include "record/panorama.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The lens model classes convert exactly as the conversion functions do with their fields.
-#include "fisheye_lens.h"
-#include "lens_profile.h"
+#include "lens/fisheye_lens.h"
+#include "lens/lens_profile.h"
 #include "lens_shots.h"
-#include "panorama.h"
-#include "round_lens.h"
+#include "record/panorama.h"
+#include "lens/round_lens.h"
 #include "shot_presets.h"
 
 #include <gtest/gtest.h>

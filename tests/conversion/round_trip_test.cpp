@@ -1,9 +1,9 @@
 // Lens photographs of the test scene converted back into panoramas: the picture matches the
 // scene's own panorama over the area the photograph covers, and the horizon and the compass
 // letters land where they belong.
-#include "lens_conversion.h"
+#include "lens/lens_conversion.h"
 #include "lens_shots.h"
-#include "panorama_view.h"
+#include "record/panorama_view.h"
 #include "picture_checks.h"
 #include "scene.h"
 #include "shot_presets.h"

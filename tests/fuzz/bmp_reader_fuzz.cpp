@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the BMP decoder, for both picture formats.
-#include "bmp_file.h"
+#include "files/bmp_file.h"
 
 #include <cstddef>
 #include <cstdint>

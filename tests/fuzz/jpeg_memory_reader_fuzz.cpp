@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the JPEG memory reader.
-#include "jpeg_reader.h"
+#include "files/jpeg_reader.h"
 
 #include <cstddef>
 #include <cstdint>

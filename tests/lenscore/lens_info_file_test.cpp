@@ -1,8 +1,8 @@
 #include "lens_info_file.h"
 
-#include "lens_profile.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "lens/lens_profile.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 #include <gtest/gtest.h>
 

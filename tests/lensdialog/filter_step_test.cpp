@@ -1,4 +1,4 @@
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "corvato_filters.h"
 #include "filter_step.h"
 

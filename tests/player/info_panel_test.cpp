@@ -1,4 +1,4 @@
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "button_strip.h"
 #include "info_panel.h"
 #include "player_strings.h"

@@ -1,6 +1,6 @@
 #include "frame_pacer.h"
 #include "motion_notices.h"
-#include "panorama_view.h"
+#include "record/panorama_view.h"
 #include "player.h"
 #include "sync_event.h"
 #include "view_motion.h"

@@ -1,4 +1,4 @@
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "dib_image.h"
 #include "string_table.h"
 #include "sync_event.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "dropped_files.h"
-#include "panorama.h"
+#include "record/panorama.h"
 #include "player.h"
 #include "player_impl.h"
 #include "window_message.h"

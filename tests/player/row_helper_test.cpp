@@ -1,13 +1,13 @@
 // The worker's row helper: every band of a job drawn exactly once and finished when Share returns,
 // whether the helper takes part, wakes late or stalls inside a band, and the view drawn in bands
 // equal to the view drawn whole.
-#include "bitmap.h"
-#include "panorama.h"
+#include "picture/bitmap.h"
+#include "record/panorama.h"
 #include "player_fixture.h"
 #include "player_worker.h"
 #include "row_helper.h"
-#include "sample_mode.h"
-#include "view_renderer.h"
+#include "picture/sample_mode.h"
+#include "view/view_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cli_args.h"
 
-#include "number_text.h"
+#include "xml/number_text.h"
 
 #include <cerrno>
 #include <climits>

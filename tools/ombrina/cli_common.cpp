@@ -2,7 +2,7 @@
 
 #include "dynamic_library.h"
 #include "error_codes.h"
-#include "picture_file_type.h"
+#include "files/picture_file_type.h"
 
 #include <cmath>
 #include <cstdio>

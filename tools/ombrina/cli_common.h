@@ -1,9 +1,9 @@
 // Pieces every command of the command-line tool shares.
 #pragma once
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "lens_info_file.h"
-#include "panorama_view.h"
+#include "record/panorama_view.h"
 
 #include <string>
 #include <vector>

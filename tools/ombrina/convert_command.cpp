@@ -4,7 +4,7 @@
 #include "commands.h"
 
 #include "kestrin_profiles.h"
-#include "lens_conversion.h"
+#include "lens/lens_conversion.h"
 #include "photo_conversion.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "cli_common.h"
 #include "commands.h"
 
-#include "lens_profile.h"
-#include "panorama.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "lens/lens_profile.h"
+#include "record/panorama.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 #include <cstdio>
 

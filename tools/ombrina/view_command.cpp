@@ -4,9 +4,9 @@
 #include "cli_common.h"
 #include "commands.h"
 
-#include "panorama.h"
-#include "view_renderer.h"
-#include "wide_view.h"
+#include "record/panorama.h"
+#include "view/view_renderer.h"
+#include "view/wide_view.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "lens_shots.h"
 
 #include "scene.h"
-#include "strip_driver.h"
+#include "picture/strip_driver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 // meant to produce, rendered straight from the scene at each output pixel's direction.
 #pragma once
 
-#include "bitmap.h"
-#include "lens_conversion.h"
-#include "lens_curve.h"
-#include "ref_object.h"
+#include "picture/bitmap.h"
+#include "lens/lens_conversion.h"
+#include "lens/lens_curve.h"
+#include "picture/ref_object.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // ground meets the hills; and a plain BMP writer for handing pictures to other tools.
 #pragma once
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "scene.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 // Each setup owns the curve its parameter record points at, so it is not copied.
 #pragma once
 
-#include "lens_conversion.h"
-#include "lens_curve.h"
+#include "lens/lens_conversion.h"
+#include "lens/lens_curve.h"
 
 #include <memory>
 

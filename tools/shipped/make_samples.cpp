@@ -3,10 +3,10 @@
 // as the converter and the dialog place it, so every sample converts cleanly with its own lens.
 #include "shipped_lenses.h"
 
-#include "fisheye_lens.h"
+#include "lens/fisheye_lens.h"
 #include "lens_shots.h"
 #include "photo_conversion.h"
-#include "round_lens.h"
+#include "lens/round_lens.h"
 #include "scene.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "shipped_lenses.h"
 
 #include "file.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 #include <cmath>
 #include <cstdio>

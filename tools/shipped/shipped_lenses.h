@@ -2,7 +2,7 @@
 // them: one table, so that every sample photograph matches its lens's defaults exactly.
 #pragma once
 
-#include "lens_profile.h"
+#include "lens/lens_profile.h"
 
 #include <string>
 

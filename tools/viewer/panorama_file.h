@@ -1,7 +1,7 @@
 // Opening a panorama picture: a JPEG or BMP whose comment carries the panorama's IVP text.
 #pragma once
 
-#include "panorama.h"
+#include "record/panorama.h"
 
 #include <QString>
 

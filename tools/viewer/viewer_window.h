@@ -1,7 +1,7 @@
 // The viewer's main window: a menu, and a player filling the rest.
 #pragma once
 
-#include "panorama.h"
+#include "record/panorama.h"
 #include "player.h"
 
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 // BMP files: the writer's exact layout, lossless round trips, the reader's accepted forms checked
 // against ImageMagick as an independent reader, and the writer checked the other way round.
-#include "bitmap.h"
-#include "bmp_file.h"
-#include "picture_files_corpus.h"
-#include "picture_files_support.h"
+#include "picture/bitmap.h"
+#include "files/bmp_file.h"
+#include "files/picture_files_corpus.h"
+#include "files/picture_files_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "picture_files_corpus.h"
+#include "files/picture_files_corpus.h"
 
-#include "bitmap.h"
-#include "picture_files_support.h"
+#include "picture/bitmap.h"
+#include "files/picture_files_support.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Choosing the reader and writer by extension, and the outside codec plugin behind every other name.
-#include "bitmap.h"
+#include "picture/bitmap.h"
 #include "dynamic_library.h"
-#include "outside_codec.h"
-#include "picture_file_type.h"
-#include "picture_files_support.h"
+#include "files/outside_codec.h"
+#include "files/picture_file_type.h"
+#include "files/picture_files_support.h"
 
 #include <gtest/gtest.h>
 

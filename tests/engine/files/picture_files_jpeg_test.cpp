@@ -1,10 +1,10 @@
 // JPEG files and data: decoding checked against djpeg, encoding checked against cjpeg and read back
 // by djpeg and rdjpgcom, comments, greyscale, the memory writer and the 32-bit class.
-#include "bitmap.h"
-#include "jpeg_reader.h"
-#include "jpeg_writer.h"
-#include "picture_files_corpus.h"
-#include "picture_files_support.h"
+#include "picture/bitmap.h"
+#include "files/jpeg_reader.h"
+#include "files/jpeg_writer.h"
+#include "files/picture_files_corpus.h"
+#include "files/picture_files_support.h"
 
 #include <gtest/gtest.h>
 

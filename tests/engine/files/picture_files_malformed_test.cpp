@@ -1,10 +1,10 @@
 // Malformed and hostile picture files, generated here: each must give its error (or a sound picture)
 // within a second, with no crash, hang, leak or read outside the data (run under ASan/UBSan too).
-#include "bitmap.h"
-#include "bmp_file.h"
-#include "jpeg_reader.h"
-#include "picture_files_corpus.h"
-#include "picture_files_support.h"
+#include "picture/bitmap.h"
+#include "files/bmp_file.h"
+#include "files/jpeg_reader.h"
+#include "files/picture_files_corpus.h"
+#include "files/picture_files_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "picture_files_support.h"
+#include "files/picture_files_support.h"
 
 #include <algorithm>
 #include <cstdio>

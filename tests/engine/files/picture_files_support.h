@@ -2,7 +2,7 @@
 // synthetic pictures.
 #pragma once
 
-#include "bitmap.h"
+#include "picture/bitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The fast conversion kernels against the plain ones, and strips on threads against one strip.
-#include "lens_conversion.h"
-#include "lens_conversion_kernels.h"
-#include "lens_conversion_test_support.h"
-#include "panorama_view.h"
+#include "lens/lens_conversion.h"
+#include "lens/lens_conversion_kernels.h"
+#include "lens/lens_conversion_test_support.h"
+#include "record/panorama_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The lens conversion through its parameter records: sizes, angles, where samples are taken,
 // refusals of unusable input.
-#include "lens_conversion.h"
-#include "lens_conversion_test_support.h"
-#include "panorama_view.h"
-#include "scale_blit.h"
+#include "lens/lens_conversion.h"
+#include "lens/lens_conversion_test_support.h"
+#include "record/panorama_view.h"
+#include "picture/scale_blit.h"
 
 #include <gtest/gtest.h>
 

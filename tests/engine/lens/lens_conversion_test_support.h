@@ -1,10 +1,10 @@
 // Small pictures and lens records for the conversion tests.
 #pragma once
 
-#include "bitmap.h"
-#include "lens_conversion.h"
-#include "lens_curve.h"
-#include "ref_object.h"
+#include "picture/bitmap.h"
+#include "lens/lens_conversion.h"
+#include "lens/lens_curve.h"
+#include "picture/ref_object.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "lens_curve.h"
+#include "lens/lens_curve.h"
 
 #include <gtest/gtest.h>
 

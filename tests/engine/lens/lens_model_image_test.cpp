@@ -1,8 +1,8 @@
-#include "bitmap.h"
-#include "fisheye_lens.h"
-#include "lens_image.h"
-#include "panorama.h"
-#include "round_lens.h"
+#include "picture/bitmap.h"
+#include "lens/fisheye_lens.h"
+#include "lens/lens_image.h"
+#include "record/panorama.h"
+#include "lens/round_lens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "bitmap.h"
-#include "fisheye_lens.h"
-#include "panorama.h"
-#include "round_lens.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "picture/bitmap.h"
+#include "lens/fisheye_lens.h"
+#include "record/panorama.h"
+#include "lens/round_lens.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 #include <gtest/gtest.h>
 

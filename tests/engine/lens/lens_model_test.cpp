@@ -1,6 +1,6 @@
-#include "bitmap.h"
-#include "fisheye_lens.h"
-#include "round_lens.h"
+#include "picture/bitmap.h"
+#include "lens/fisheye_lens.h"
+#include "lens/round_lens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "lens_profile.h"
-#include "xml_document.h"
-#include "xml_element.h"
-#include "xml_test_support.h"
+#include "lens/lens_profile.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
+#include "xml/xml_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "bitmap.h"
-#include "data_file.h"
-#include "scale_blit.h"
-#include "sharpen.h"
+#include "picture/bitmap.h"
+#include "files/data_file.h"
+#include "picture/scale_blit.h"
+#include "picture/sharpen.h"
 
 #include <gtest/gtest.h>
 

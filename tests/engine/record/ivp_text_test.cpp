@@ -1,6 +1,6 @@
-#include "ivp_comma_locale.h"
-#include "ivp_text.h"
-#include "panorama.h"
+#include "record/ivp_comma_locale.h"
+#include "record/ivp_text.h"
+#include "record/panorama.h"
 
 #include <gtest/gtest.h>
 

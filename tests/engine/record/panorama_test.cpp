@@ -1,5 +1,5 @@
-#include "ivp_comma_locale.h"
-#include "panorama.h"
+#include "record/ivp_comma_locale.h"
+#include "record/panorama.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "panorama.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "record/panorama.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 #include <gtest/gtest.h>
 

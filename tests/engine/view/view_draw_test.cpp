@@ -1,8 +1,8 @@
 // Drawing a view: the grid-interpolated picture against an exact per-pixel projection, the source
 // pixel of every drawn pixel, the seam at azimuth 0, the poles, the fast kernel against the plain
 // one, and the split across threads.
-#include "view_renderer.h"
-#include "view_test_support.h"
+#include "view/view_renderer.h"
+#include "view/view_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Keeping the view inside what may be shown: partial panoramas, the minimum zoom, visible angles,
 // the circular field of a fisheye, lens shading, and records and requests that make no sense.
-#include "view_renderer.h"
-#include "view_test_support.h"
+#include "view/view_renderer.h"
+#include "view/view_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Creating view renderers, the field of view, and the two mappings between view pixels and
 // panorama directions.
-#include "view_renderer.h"
-#include "view_test_support.h"
+#include "view/view_renderer.h"
+#include "view/view_test_support.h"
 
 #include <gtest/gtest.h>
 

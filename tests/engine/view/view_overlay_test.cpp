@@ -1,6 +1,6 @@
 // Overlays: 32-bit pictures with alpha laid into the view at a direction, and the hit test.
-#include "view_renderer.h"
-#include "view_test_support.h"
+#include "view/view_renderer.h"
+#include "view/view_test_support.h"
 
 #include <gtest/gtest.h>
 

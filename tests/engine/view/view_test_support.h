@@ -5,8 +5,8 @@
 // elevation and azimuth, and the ray's azimuth and elevation give the panorama position.
 #pragma once
 
-#include "panorama.h"
-#include "view_renderer.h"
+#include "record/panorama.h"
+#include "view/view_renderer.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The wide view: the whole horizontal range as a cylinder cut into strips.
-#include "wide_view.h"
-#include "view_test_support.h"
+#include "view/wide_view.h"
+#include "view/view_test_support.h"
 
 #include <gtest/gtest.h>
 

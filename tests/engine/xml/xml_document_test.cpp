@@ -1,6 +1,6 @@
-#include "xml_document.h"
-#include "xml_element.h"
-#include "xml_test_support.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
+#include "xml/xml_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "persistent_object.h"
-#include "xml_document.h"
-#include "xml_element.h"
+#include "xml/persistent_object.h"
+#include "xml/xml_document.h"
+#include "xml/xml_element.h"
 
 #include <gtest/gtest.h>
 

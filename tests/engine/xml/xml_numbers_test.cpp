@@ -1,5 +1,5 @@
-#include "xml_numbers.h"
-#include "xml_test_support.h"
+#include "xml/xml_numbers.h"
+#include "xml/xml_test_support.h"
 
 #include <gtest/gtest.h>
 
