@@ -172,8 +172,8 @@ template <int Mode, bool Wrap>
 void DrawExactPixels(const ViewRenderer& r, const ViewDrawSetup& s, int rowBegin, int rowEnd, int columnBegin,
                      int columnEnd, double sinPhi, double cosPhi, double hScale, double vScale,
                      std::int64_t belowOffset) {
-    const double halfW = r.GetViewWidth() / 2;
-    const double halfH = r.GetViewHeight() / 2;
+    const double halfW = r.DrawnCentreColumn();
+    const double halfH = r.DrawnCentreRow();
     for (int k = rowBegin; k < rowEnd; ++k) {
         std::uint8_t* out = s.target[s.bottom + k] + static_cast<std::size_t>(s.left + columnBegin) * 3;
         for (int c = columnBegin; c < columnEnd; ++c, out += 3) {

@@ -101,11 +101,12 @@ inline const std::uint8_t* DrawnPixel(const ViewRenderer& r, int c, int k) {
     return r.GetTarget()->GetRows()[r.GetDestinationBottom() + k] + 3 * (r.GetDestinationLeft() + c);
 }
 
-// The oracle: direction of drawn pixel (c, k), i.e. of the view point (c − W/2, k − H/2) on the image
-// plane at distance F, for a camera at (azimuth, elevation). Azimuth grows to the viewer's left.
+// The oracle: direction of drawn pixel (c, k), i.e. of the view point (c − w/2, k − h/2) on the image
+// plane at distance F (w × h the drawn size, halves rounded down: the drawn rectangle is the middle
+// of the rounded-up view), for a camera at (azimuth, elevation). Azimuth grows to the viewer's left.
 inline Direction OracleDirection(const ViewRenderer& r, double c, double k) {
     const double a = r.GetAzimuth(), e = r.GetElevation(), f = r.GetFocalLength();
-    const double right = c - r.GetViewWidth() / 2, up = k - r.GetViewHeight() / 2;
+    const double right = c - r.GetDrawnWidth() / 2, up = k - r.GetDrawnHeight() / 2;
     // Camera axes in a world frame with x towards azimuth 0, y towards azimuth π/2, z up.
     const double axis[3] = {std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)};
     const double rightAxis[3] = {std::sin(a), -std::cos(a), 0};
