@@ -94,6 +94,17 @@ public:
     // and the largest |elevation| at azimuth offset u; negative when the edge tables are absent.
     double EdgeOffsetAt(double elevation) const;
     double EdgeElevationAt(double offset) const;
+    // Whether the setters finally test the drawn rectangle's outline against what the picture holds
+    // (a fisheye's circle and the photograph's edges, the last column and row, the picture's bottom
+    // or top edge where it lies wholly above or below the horizon) and move the view inwards until
+    // no pixel of it can be black: for fisheye panoramas, lens shading, and pictures that do not
+    // contain the horizon. The minimum zoom then also lets such a view fit at the picture's middle.
+    bool KeepsToThePicture() const { return exactFit_; }
+    // Whether the drawn rectangle of a view at (azimuth, elevation) with the current zoom shows only
+    // directions the picture holds, by that test.
+    bool ShowsOnlyPicture(double azimuth, double elevation) const {
+        return ShowsOnlyPictureAt(azimuth, elevation, focal_);
+    }
 
     // ---- the view rectangle ------------------------------------------------------------------
     int GetViewWidth() const { return viewWidth_; }
@@ -167,6 +178,12 @@ private:
     double CornerHalfAngle(double elevation) const;
     void CorrectElevationForAzimuth(double& rel);
     void CorrectAzimuthForElevation(double elevation);
+    // The exact fit (view_fit.cpp).
+    void UpdateExactFit();
+    bool DirectionInPicture(double azimuth, double elevation) const;
+    bool ShowsOnlyPictureAt(double azimuth, double elevation, double focal) const;
+    void RaiseMinimumZoomToFit();
+    void KeepInsidePicture();
 
     // Target and rectangle.
     Bitmap24* target_ = nullptr;
@@ -220,6 +237,13 @@ private:
     double shadeAbove_ = 0;
     double shadeBelow_ = 0;
     double curveArray_[kCurvePoints] = {};
+    LensCurve shadeCurve_;  // the lens curve: image radius (fraction of the rim) against θ / dRadiusAngle
+
+    bool exactFit_ = false;
+    int pictureWidth_ = 0;  // the picture's size when it was attached
+    int pictureHeight_ = 0;
+    double fitAzimuth_ = 0;    // where a view fits best: the middle of what may be shown
+    double fitElevation_ = 0;
 };
 
 // A renderer drawing a drawnWidth × drawnHeight view into `target` (shared by reference) with its
