@@ -9,8 +9,10 @@
 #include "view/view_math.h"
 #include "view/view_sampling.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 using namespace view_math;
 
@@ -27,6 +29,7 @@ struct ViewDrawSetup {
     std::int64_t period = 0;     // P: wrap period
     std::int64_t fullTurn = 0;   // T: added across the ±π seam of the grid
     std::int64_t offset = 0;     // X0: the azimuth as a panorama x
+    bool fullCircle = false;    // a full circle: the last column and column 0 are neighbours
     int mode = 0;
     int rowBegin = 0;
     int rowEnd = 0;
@@ -70,7 +73,7 @@ inline BlockNodes LoadBlock(const ViewRenderer& r, int topRow, int column, const
 
 // The fast kernel: each destination row computes its edge values straight from the block's nodes
 // (k steps of (difference >> 4) are k·(difference >> 4), exactly what stepping would reach).
-template <int Mode>
+template <int Mode, bool Wrap>
 void DrawBlockRows(const ViewRenderer& r, const ViewDrawSetup& s) {
     const int blockColumns = (s.width + 15) / 16;
     const int bottomNodeRow = r.GridRows() - 1;
@@ -108,13 +111,15 @@ void DrawBlockRows(const ViewRenderer& r, const ViewDrawSetup& s) {
             std::int64_t y = leftY;
             for (int c = 0; c < count; ++c, x += stepX, y += stepY, out += 3) {
                 const std::int64_t px = WrapPanoramaX(x, s.offset, s.period);
-                view_sampling::Sample<Mode, kFractionBits, 3>(s.source, s.pw, s.ph, px, y, out);
+                view_sampling::Sample<Mode, kFractionBits, 3, Wrap>(s.source, s.pw, s.ph, px, y, out);
             }
         }
     }
 }
 
 // The reference sampler: one switch per pixel, each mode written out on its own.
+// A neighbour past the last column is column 0 of a full circle; past the last column or row of
+// anything else it may only be asked for with no weight, and then stands for the pixel itself.
 void SamplePlain(const ViewDrawSetup& s, std::int64_t x, std::int64_t y, std::uint8_t* out) {
     const auto pixel = [&](std::int64_t ix, std::int64_t iy, int c) -> int { return s.source[iy][ix * 3 + c]; };
     out[0] = out[1] = out[2] = 0;
@@ -122,41 +127,61 @@ void SamplePlain(const ViewDrawSetup& s, std::int64_t x, std::int64_t y, std::ui
         std::int64_t ix = x >> 18, iy = y >> 18;
         if (x & (1 << 17)) ++ix;
         if (y & (1 << 17)) ++iy;
+        if (s.fullCircle && ix == s.pw) ix = 0;
         if (ix < 0 || ix >= s.pw || iy < 0 || iy >= s.ph) return;
         for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(pixel(ix, iy, c));
         return;
     }
     if (x < 0 || y < 0) return;
     const std::int64_t ix = x >> 18, iy = y >> 18;
-    if (ix >= s.pw - 1 || iy >= s.ph - 1) return;
+    if (ix >= s.pw || iy >= s.ph) return;
     const int fx = static_cast<int>((x >> 10) & 255), fy = static_cast<int>((y >> 10) & 255);
+    std::int64_t iy1 = iy + 1;
+    if (iy1 == s.ph) {
+        if (fy != 0) return;
+        iy1 = iy;
+    }
     if (s.mode == kSampleBilinear) {
+        std::int64_t ix1 = ix + 1;
+        if (ix1 == s.pw) {
+            if (s.fullCircle) {
+                ix1 = 0;
+            } else if (fx == 0) {
+                ix1 = ix;
+            } else {
+                return;
+            }
+        }
         for (int c = 0; c < 3; ++c) {
-            const int v = pixel(ix, iy, c) * (256 - fx) * (256 - fy) + pixel(ix + 1, iy, c) * fx * (256 - fy) +
-                          pixel(ix, iy + 1, c) * (256 - fx) * fy + pixel(ix + 1, iy + 1, c) * fx * fy;
+            const int v = pixel(ix, iy, c) * (256 - fx) * (256 - fy) + pixel(ix1, iy, c) * fx * (256 - fy) +
+                          pixel(ix, iy1, c) * (256 - fx) * fy + pixel(ix1, iy1, c) * fx * fy;
             out[c] = static_cast<std::uint8_t>(v >> 16);
         }
     } else {
-        const std::int64_t rx = (x & (1 << 17)) ? ix + 1 : ix;
+        std::int64_t rx = (x & (1 << 17)) ? ix + 1 : ix;
+        if (rx == s.pw) {
+            if (!s.fullCircle) return;
+            rx = 0;
+        }
         for (int c = 0; c < 3; ++c)
-            out[c] = static_cast<std::uint8_t>((pixel(rx, iy, c) * (256 - fy) + pixel(rx, iy + 1, c) * fy) >> 8);
+            out[c] = static_cast<std::uint8_t>((pixel(rx, iy, c) * (256 - fy) + pixel(rx, iy1, c) * fy) >> 8);
     }
 }
 
-template <int Mode>
+template <int Mode, bool Wrap>
 void DrawExactPixels(const ViewRenderer& r, const ViewDrawSetup& s, int rowBegin, int rowEnd, int columnBegin,
                      int columnEnd, double sinPhi, double cosPhi, double hScale, double vScale,
                      std::int64_t belowOffset) {
-    const double halfW = r.GetViewWidth() / 2;
-    const double halfH = r.GetViewHeight() / 2;
+    const double halfW = r.DrawnCentreColumn();
+    const double halfH = r.DrawnCentreRow();
     for (int k = rowBegin; k < rowEnd; ++k) {
         std::uint8_t* out = s.target[s.bottom + k] + static_cast<std::size_t>(s.left + columnBegin) * 3;
         for (int c = columnBegin; c < columnEnd; ++c, out += 3) {
             std::int64_t gx, gy;
             ProjectViewPoint(c - halfW, k - halfH, sinPhi, cosPhi, r.GetFocalLength(), hScale, vScale, belowOffset,
                              gx, gy);
-            view_sampling::Sample<Mode, kFractionBits, 3>(s.source, s.pw, s.ph, WrapPanoramaX(gx, s.offset, s.period),
-                                                          gy, out);
+            view_sampling::Sample<Mode, kFractionBits, 3, Wrap>(s.source, s.pw, s.ph,
+                                                                WrapPanoramaX(gx, s.offset, s.period), gy, out);
         }
     }
 }
@@ -183,10 +208,12 @@ bool ViewRenderer::PrepareDraw(int sampleMode, int rowBegin, int rowEnd, ViewDra
     s.mode = sampleMode;
     s.rowBegin = std::max(rowBegin, 0);
     s.rowEnd = std::min(rowEnd, drawnHeight_);
-    // The period of a full circle is one pixel short of its width: the last column repeats the first,
-    // so bilinear sampling always finds a right-hand neighbour.
+    // A full circle wraps after its width: column pw − 1 is followed by column 0 (the converters
+    // never repeat a column), and sampling reads across that seam. A partial panorama wraps a turn
+    // later, as whole pixels, so that nothing of it repeats inside the view.
+    s.fullCircle = fullCircle_;
     const std::int64_t periodPixels =
-        fullCircle_ ? s.pw - 1 : TruncToInt64(static_cast<double>(s.pw - 1) * kTwoPi / horizontalSpan_);
+        fullCircle_ ? s.pw : TruncToInt64(static_cast<double>(s.pw - 1) * kTwoPi / horizontalSpan_);
     s.period = periodPixels << kFractionBits;
     s.fullTurn = TruncToInt64(kTwoPi * horizontalScale_);
     double turn = record_.dAngleLeft - azimuth_;
@@ -211,10 +238,17 @@ bool ViewRenderer::Draw(int sampleMode) { return DrawRows(sampleMode, 0, drawnHe
 bool ViewRenderer::DrawRows(int sampleMode, int rowBegin, int rowEnd) const {
     ViewDrawSetup s;
     if (!PrepareDraw(sampleMode, rowBegin, rowEnd, s)) return false;
+    const auto draw = [&](auto mode) {
+        if (s.fullCircle) {
+            DrawBlockRows<decltype(mode)::value, true>(*this, s);
+        } else {
+            DrawBlockRows<decltype(mode)::value, false>(*this, s);
+        }
+    };
     switch (sampleMode) {
-        case kSampleNearest: DrawBlockRows<kSampleNearest>(*this, s); break;
-        case kSampleBilinear: DrawBlockRows<kSampleBilinear>(*this, s); break;
-        default: DrawBlockRows<kSampleVerticalLinear>(*this, s); break;
+        case kSampleNearest: draw(std::integral_constant<int, kSampleNearest>{}); break;
+        case kSampleBilinear: draw(std::integral_constant<int, kSampleBilinear>{}); break;
+        default: draw(std::integral_constant<int, kSampleVerticalLinear>{}); break;
     }
     DrawPolePatches(s);
     return true;
@@ -273,19 +307,21 @@ void ViewRenderer::DrawPolePatches(const ViewDrawSetup& s) const {
         const int columnBegin = static_cast<int>(std::clamp<long long>(px - 45LL, 0, s.width));
         const int columnEnd = static_cast<int>(std::clamp<long long>(px + 45LL, 0, s.width));
         if (rowBegin >= rowEnd || columnBegin >= columnEnd) continue;
+        const auto draw = [&](auto mode) {
+            if (s.fullCircle) {
+                DrawExactPixels<decltype(mode)::value, true>(*this, s, rowBegin, rowEnd, columnBegin, columnEnd,
+                                                             sinPhi, cosPhi, horizontalScale_, verticalScale_,
+                                                             belowOffset);
+            } else {
+                DrawExactPixels<decltype(mode)::value, false>(*this, s, rowBegin, rowEnd, columnBegin, columnEnd,
+                                                              sinPhi, cosPhi, horizontalScale_, verticalScale_,
+                                                              belowOffset);
+            }
+        };
         switch (s.mode) {
-            case kSampleNearest:
-                DrawExactPixels<kSampleNearest>(*this, s, rowBegin, rowEnd, columnBegin, columnEnd, sinPhi, cosPhi,
-                                                horizontalScale_, verticalScale_, belowOffset);
-                break;
-            case kSampleBilinear:
-                DrawExactPixels<kSampleBilinear>(*this, s, rowBegin, rowEnd, columnBegin, columnEnd, sinPhi, cosPhi,
-                                                 horizontalScale_, verticalScale_, belowOffset);
-                break;
-            default:
-                DrawExactPixels<kSampleVerticalLinear>(*this, s, rowBegin, rowEnd, columnBegin, columnEnd, sinPhi,
-                                                       cosPhi, horizontalScale_, verticalScale_, belowOffset);
-                break;
+            case kSampleNearest: draw(std::integral_constant<int, kSampleNearest>{}); break;
+            case kSampleBilinear: draw(std::integral_constant<int, kSampleBilinear>{}); break;
+            default: draw(std::integral_constant<int, kSampleVerticalLinear>{}); break;
         }
     }
 }

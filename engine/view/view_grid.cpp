@@ -19,22 +19,24 @@ void ViewRenderer::RebuildGrid() {
     const double sinPhi = std::sin(elevation_);
     const double cosPhi = std::cos(elevation_);
     const std::int64_t belowOffset = TruncToInt64(record_.dAngleBelow * verticalScale_);
-    const double halfW = viewWidth_ / 2;
-    const double halfH = viewHeight_ / 2;
+    // The nodes start at the drawn rectangle's bottom-left pixel, which lies in the middle of the
+    // rounded-up view; the bottom node row is that of the first drawn row.
+    const double left = -DrawnCentreColumn();
+    const double top = (viewHeight_ - DrawnCentreRow());
     for (int i = 0; i < gridRows_; ++i) {
-        const double y = halfH - 16.0 * i;
+        const double y = top - 16.0 * i;
         std::int64_t* rowX = gridX_.get() + static_cast<std::size_t>(i) * gridColumns_;
         std::int64_t* rowY = gridY_.get() + static_cast<std::size_t>(i) * gridColumns_;
         for (int j = 0; j < gridColumns_; ++j) {
-            ProjectViewPoint(-halfW + 16.0 * j, y, sinPhi, cosPhi, focal_, horizontalScale_, verticalScale_,
+            ProjectViewPoint(left + 16.0 * j, y, sinPhi, cosPhi, focal_, horizontalScale_, verticalScale_,
                              belowOffset, rowX[j], rowY[j]);
         }
     }
 }
 
 void ViewRenderer::ViewPixelToAngles(int x, int y, double& azimuth, double& elevation) const {
-    const double dx = static_cast<double>(x) - viewWidth_ / 2;
-    const double dy = static_cast<double>(drawnHeight_ - viewHeight_ / 2) - y;
+    const double dx = static_cast<double>(x) - DrawnCentreColumn();
+    const double dy = static_cast<double>(drawnHeight_ - DrawnCentreRow()) - y;
     const double sinPhi = std::sin(elevation_);
     const double cosPhi = std::cos(elevation_);
     const double depth = focal_ * cosPhi - dy * sinPhi;
@@ -60,7 +62,7 @@ bool ViewRenderer::AnglesToViewPixel(double azimuth, double elevation, int& x, i
     // could leave the range of a pixel number.
     constexpr double kPixelLimit = 1073741824.0;  // 2^30
     if (!(std::fabs(across) < kPixelLimit) || !(std::fabs(up) < kPixelLimit)) return false;
-    x = viewWidth_ / 2 - static_cast<int>(across);
-    y = (drawnHeight_ - viewHeight_ / 2) - static_cast<int>(up);
+    x = DrawnCentreColumn() - static_cast<int>(across);
+    y = (drawnHeight_ - DrawnCentreRow()) - static_cast<int>(up);
     return true;
 }

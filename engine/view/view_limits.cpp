@@ -162,6 +162,7 @@ double ViewRenderer::SetAzimuth(double azimuth) {
     }
     if (!useVisibleAngles_) CorrectElevationForAzimuth(rel);
     azimuth_ = Mod2Pi(rel + right);
+    KeepInsidePicture();
     return azimuth_;
 }
 
@@ -254,6 +255,7 @@ double ViewRenderer::SetElevation(double elevation) {
         SetVisibleAzimuthLimits(e);
         SetAzimuth(azimuth_);
     }
+    if (constrained_) KeepInsidePicture();
     RebuildGrid();
     return elevation_;
 }

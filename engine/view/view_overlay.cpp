@@ -143,8 +143,10 @@ bool ViewRenderer::DrawOverlay(const Bitmap32* overlay, double azimuth, double e
     const double reach = size * kPi / 9 + std::atan2(std::hypot(viewWidth_, viewHeight_) / 2, focal_);
     if (cosAngle < std::cos(reach)) return true;
 
-    // 2. The bounding box of the projected corners, in view pixels (column, row from the bottom).
-    const double halfW = viewWidth_ / 2, halfH = viewHeight_ / 2;
+    // 2. The bounding box of the projected corners, in drawn pixels (column, row from the bottom);
+    // the optical axis is the drawn rectangle's middle pixel.
+    const double axisC = DrawnCentreColumn(), axisK = DrawnCentreRow();
+    const double spanC = std::max(axisC, drawnWidth_ - axisC), spanK = std::max(axisK, drawnHeight_ - axisK);
     double minC = 1e300, maxC = -1e300, minK = 1e300, maxK = -1e300;
     for (double sx : {-1.0, 1.0}) {
         for (double sy : {-1.0, 1.0}) {
@@ -152,11 +154,11 @@ bool ViewRenderer::DrawOverlay(const Bitmap32* overlay, double azimuth, double e
             OverlayPointToView(f, sx * f.halfW, sy * f.halfH, f.distance, vx, vy, vz);
             double c, k;
             if (vz > 0) {
-                c = halfW + std::clamp(focal_ * vx / vz, -4.0 * halfW, 4.0 * halfW);
-                k = halfH + std::clamp(focal_ * vy / vz, -4.0 * halfH, 4.0 * halfH);
+                c = axisC + std::clamp(focal_ * vx / vz, -4.0 * spanC, 4.0 * spanC);
+                k = axisK + std::clamp(focal_ * vy / vz, -4.0 * spanK, 4.0 * spanK);
             } else {
-                c = halfW + sx * halfW;
-                k = halfH + sy * halfH;
+                c = sx < 0 ? 0.0 : double(drawnWidth_);
+                k = sy < 0 ? 0.0 : double(drawnHeight_);
             }
             minC = std::min(minC, c);
             maxC = std::max(maxC, c);
@@ -164,10 +166,10 @@ bool ViewRenderer::DrawOverlay(const Bitmap32* overlay, double azimuth, double e
             maxK = std::max(maxK, k);
         }
     }
-    const int c0 = static_cast<int>(std::floor(std::clamp(minC, 0.0, double(viewWidth_))));
-    const int c1 = static_cast<int>(std::ceil(std::clamp(maxC, 0.0, double(viewWidth_))));
-    const int k0 = static_cast<int>(std::floor(std::clamp(minK, 0.0, double(viewHeight_))));
-    const int k1 = static_cast<int>(std::ceil(std::clamp(maxK, 0.0, double(viewHeight_))));
+    const int c0 = static_cast<int>(std::floor(std::clamp(minC, 0.0, double(drawnWidth_))));
+    const int c1 = static_cast<int>(std::ceil(std::clamp(maxC, 0.0, double(drawnWidth_))));
+    const int k0 = static_cast<int>(std::floor(std::clamp(minK, 0.0, double(drawnHeight_))));
+    const int k1 = static_cast<int>(std::ceil(std::clamp(maxK, 0.0, double(drawnHeight_))));
     if (c0 >= c1 || k0 >= k1 || c0 >= drawnWidth_ || k0 >= drawnHeight_) return true;
 
     // 3. Overlay coordinates at the nodes.
@@ -177,7 +179,7 @@ bool ViewRenderer::DrawOverlay(const Bitmap32* overlay, double azimuth, double e
     std::vector<std::int64_t> nodeX(nc * rows.size()), nodeY(nc * rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = 0; j < nc; ++j)
-            NodeCoordinates(f, columns[j] - halfW, rows[i] - halfH, nodeX[i * nc + j], nodeY[i * nc + j]);
+            NodeCoordinates(f, columns[j] - axisC, rows[i] - axisK, nodeX[i * nc + j], nodeY[i * nc + j]);
 
     // 4. The blocks, clipped to the drawn rectangle.
     const std::int64_t w = overlay->Width(), h = overlay->Height();
@@ -209,8 +211,8 @@ bool ViewRenderer::HitOverlay(int x, int y, const Bitmap32* overlay, double azim
                               double size) const {
     OverlayFrame f;
     if (!MakeFrame(*this, overlay, azimuth, elevation, size, f)) return false;
-    const double dx = static_cast<double>(x) - viewWidth_ / 2;
-    const double dy = static_cast<double>(drawnHeight_ - viewHeight_ / 2) - y;
+    const double dx = static_cast<double>(x) - DrawnCentreColumn();
+    const double dy = static_cast<double>(drawnHeight_ - DrawnCentreRow()) - y;
     double ox, oy, oz;
     ViewRayToOverlay(f, dx, dy, ox, oy, oz);
     if (!(oz > 0)) return false;

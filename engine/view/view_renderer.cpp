@@ -146,8 +146,13 @@ bool ViewRenderer::AttachPanorama(Panorama* panorama) {
     // 7. Lens shading.
     lensShading_ = ComputeShadingLimits();
 
+    pictureWidth_ = picture->Width();
+    pictureHeight_ = picture->Height();
+
     // 4, 5, 7, 8.
     ComputeMinimumZoom();
+    UpdateExactFit();
+    RaiseMinimumZoomToFit();
     if (zoom_ < minimumZoom_) zoom_ = minimumZoom_;
     UpdateFocalLength();
     RecomputeLimits();
@@ -157,6 +162,7 @@ bool ViewRenderer::AttachPanorama(Panorama* panorama) {
 }
 
 bool ViewRenderer::ComputeShadingLimits() {
+    shadeCurve_ = LensCurve();
     shadeRight_ = record_.dAngleRight;
     shadeLeft_ = record_.dAngleLeft;
     shadeAbove_ = record_.dAngleAbove;
@@ -174,7 +180,7 @@ bool ViewRenderer::ComputeShadingLimits() {
 
     double knots[kCurvePoints];
     DefaultCurveKnots(knots);
-    LensCurve curve;
+    LensCurve& curve = shadeCurve_;
     if (!curve.Build(knots, curveArray_, kCurvePoints)) return false;
     const double radius = r.dRadiusAngle;
     // The angle at which the lens image reaches the unshaded fraction (1 − ratio) of its radius.
@@ -236,6 +242,8 @@ void ViewRenderer::SetUseVisibleAngles(bool use) {
     useVisibleAngles_ = use && visibleAnglesUsable_;
     if (panorama_ == nullptr) return;
     ComputeMinimumZoom();
+    UpdateExactFit();
+    RaiseMinimumZoomToFit();
     RecomputeLimits();
     SetZoom(zoom_);
 }

@@ -4,11 +4,13 @@
 // visible angles, a fisheye circle, the lens shading), maps view pixels to panorama directions and
 // back, and lays 32-bit pictures with alpha (overlays) into the view.
 //
-// Geometry. The drawn rectangle (drawn width × drawn height) is rounded up to the view W × H, both
-// multiples of 32. View coordinates put the optical axis at (0, 0), x to the right, y up; the drawn
-// pixel in column c (from the left) and buffer row k (from the destination's bottom row) is the view
-// point (c − W/2, k − H/2). The pixel mapping functions count rows "from the top" as y = drawn
-// height − k, so that the view point is (x − W/2, (drawn height − H/2) − y).
+// Geometry. The drawn rectangle (drawn width w × drawn height h) is rounded up to the view W × H,
+// both multiples of 32, and lies in the middle of it. View coordinates put the optical axis at
+// (0, 0), x to the right, y up; the drawn pixel in column c (from the left) and buffer row k (from
+// the destination's bottom row) is the view point (c − w/2, k − h/2), halves rounded down, so the
+// axis falls on the drawn rectangle's middle pixel. The pixel mapping functions count rows "from the
+// top" as y = h − k, so that the view point is (x − w/2, (h − h/2) − y). The field of view, the
+// minimum zoom and the limits are those of the whole W × H view.
 //
 // Panorama directions: azimuth in [0, 2π) (falling to the right, as panorama columns do),
 // elevation in [−π, π]. The focal length is F = (W/2)/tan(π/8) · zoom: zoom 1 shows 45° across.
@@ -92,6 +94,17 @@ public:
     // and the largest |elevation| at azimuth offset u; negative when the edge tables are absent.
     double EdgeOffsetAt(double elevation) const;
     double EdgeElevationAt(double offset) const;
+    // Whether the setters finally test the drawn rectangle's outline against what the picture holds
+    // (a fisheye's circle and the photograph's edges, the last column and row, the picture's bottom
+    // or top edge where it lies wholly above or below the horizon) and move the view inwards until
+    // no pixel of it can be black: for fisheye panoramas, lens shading, and pictures that do not
+    // contain the horizon. The minimum zoom then also lets such a view fit at the picture's middle.
+    bool KeepsToThePicture() const { return exactFit_; }
+    // Whether the drawn rectangle of a view at (azimuth, elevation) with the current zoom shows only
+    // directions the picture holds, by that test.
+    bool ShowsOnlyPicture(double azimuth, double elevation) const {
+        return ShowsOnlyPictureAt(azimuth, elevation, focal_);
+    }
 
     // ---- the view rectangle ------------------------------------------------------------------
     int GetViewWidth() const { return viewWidth_; }
@@ -100,6 +113,9 @@ public:
     int GetDrawnHeight() const { return drawnHeight_; }
     int GetDestinationLeft() const { return destLeft_; }
     int GetDestinationBottom() const { return destBottom_; }
+    // The drawn column and buffer row on the optical axis: w/2 and h/2.
+    int DrawnCentreColumn() const { return drawnWidth_ / 2; }
+    int DrawnCentreRow() const { return drawnHeight_ / 2; }
 
     // ---- drawing -----------------------------------------------------------------------------
     // Draws the whole view into the destination rectangle. False without a panorama (or picture),
@@ -124,7 +140,8 @@ public:
     // 14.18 fixed point of view point (vx, vy) (view coordinates, y up), before the azimuth offset.
     // Needs an attached panorama for the scales (zero otherwise).
     void ExactGridPoint(double vx, double vy, std::int64_t& gx, std::int64_t& gy) const;
-    // Grid node (row i from the top, column j from the left), for tests and diagnostics.
+    // Grid node (row i from the top, column j from the left), for tests and diagnostics: the view
+    // point (16j − w/2, 16·(H/16 − i) − h/2), so that the bottom-left node is the first drawn pixel.
     std::int64_t GridX(int i, int j) const { return gridX_[static_cast<std::size_t>(i) * gridColumns_ + j]; }
     std::int64_t GridY(int i, int j) const { return gridY_[static_cast<std::size_t>(i) * gridColumns_ + j]; }
     int GridRows() const { return gridRows_; }
@@ -161,6 +178,12 @@ private:
     double CornerHalfAngle(double elevation) const;
     void CorrectElevationForAzimuth(double& rel);
     void CorrectAzimuthForElevation(double elevation);
+    // The exact fit (view_fit.cpp).
+    void UpdateExactFit();
+    bool DirectionInPicture(double azimuth, double elevation) const;
+    bool ShowsOnlyPictureAt(double azimuth, double elevation, double focal) const;
+    void RaiseMinimumZoomToFit();
+    void KeepInsidePicture();
 
     // Target and rectangle.
     Bitmap24* target_ = nullptr;
@@ -214,6 +237,13 @@ private:
     double shadeAbove_ = 0;
     double shadeBelow_ = 0;
     double curveArray_[kCurvePoints] = {};
+    LensCurve shadeCurve_;  // the lens curve: image radius (fraction of the rim) against θ / dRadiusAngle
+
+    bool exactFit_ = false;
+    int pictureWidth_ = 0;  // the picture's size when it was attached
+    int pictureHeight_ = 0;
+    double fitAzimuth_ = 0;    // where a view fits best: the middle of what may be shown
+    double fitElevation_ = 0;
 };
 
 // A renderer drawing a drawnWidth × drawnHeight view into `target` (shared by reference) with its

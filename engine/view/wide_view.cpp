@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 using namespace view_math;
 
@@ -15,7 +16,8 @@ namespace {
 constexpr int kWideFractionBits = 8;  // strip coordinates: panorama pixels with 8 fraction bits
 
 // Every panorama column g of the strips, as (g · pw · 256) / (w · count) with a 64-bit running sum.
-template <int Mode>
+// A full circle reads across its seam: after its last column comes column 0 again.
+template <int Mode, bool Wrap>
 void DrawWideRows(Bitmap24* const* strips, int count, int w, const std::int64_t* rowTable, int rowBegin, int rowEnd,
                   const std::uint8_t* const* source, std::int64_t pw, std::int64_t ph) {
     const std::int64_t total = static_cast<std::int64_t>(w) * count;
@@ -27,7 +29,7 @@ void DrawWideRows(Bitmap24* const* strips, int count, int w, const std::int64_t*
             std::uint8_t* out = rows[k];
             std::int64_t sum = static_cast<std::int64_t>(i) * w * stepSum;
             for (int j = 0; j < w; ++j, sum += stepSum, out += 3)
-                view_sampling::Sample<Mode, kWideFractionBits, 3>(source, pw, ph, sum / total, y, out);
+                view_sampling::Sample<Mode, kWideFractionBits, 3, Wrap>(source, pw, ph, sum / total, y, out);
         }
     }
 }
@@ -131,6 +133,7 @@ bool WideView::Derive() {
         rowTable_[k] = TruncToInt64(rowScale * (std::atan2(t - n / 2 + k, x) - below) / (above - below));
 
     scale_ = x;
+    fullCircle_ = span == kTwoPi;
     center_ = c;
     upper_ = std::atan2(t + n / 2, x);
     lower_ = std::atan2(t - n / 2, x);
@@ -164,19 +167,21 @@ bool WideView::DrawRows(int sampleMode, int rowBegin, int rowEnd) const {
     rowBegin = std::max(rowBegin, 0);
     rowEnd = std::min(rowEnd, stripHeight_);
     const std::int64_t pw = picture->Width(), ph = picture->Height();
+    const bool fullCircle = fullCircle_;
+    const auto draw = [&](auto mode) {
+        constexpr int kMode = decltype(mode)::value;
+        if (fullCircle) {
+            DrawWideRows<kMode, true>(strips_.get(), stripCount_, stripWidth_, rowTable_.get(), rowBegin, rowEnd,
+                                      picture->GetRows(), pw, ph);
+        } else {
+            DrawWideRows<kMode, false>(strips_.get(), stripCount_, stripWidth_, rowTable_.get(), rowBegin, rowEnd,
+                                       picture->GetRows(), pw, ph);
+        }
+    };
     switch (sampleMode) {
-        case kSampleNearest:
-            DrawWideRows<kSampleNearest>(strips_.get(), stripCount_, stripWidth_, rowTable_.get(), rowBegin, rowEnd,
-                                         picture->GetRows(), pw, ph);
-            break;
-        case kSampleBilinear:
-            DrawWideRows<kSampleBilinear>(strips_.get(), stripCount_, stripWidth_, rowTable_.get(), rowBegin, rowEnd,
-                                          picture->GetRows(), pw, ph);
-            break;
-        default:
-            DrawWideRows<kSampleVerticalLinear>(strips_.get(), stripCount_, stripWidth_, rowTable_.get(), rowBegin,
-                                                rowEnd, picture->GetRows(), pw, ph);
-            break;
+        case kSampleNearest: draw(std::integral_constant<int, kSampleNearest>{}); break;
+        case kSampleBilinear: draw(std::integral_constant<int, kSampleBilinear>{}); break;
+        default: draw(std::integral_constant<int, kSampleVerticalLinear>{}); break;
     }
     return true;
 }

@@ -60,6 +60,7 @@ private:
     double right_ = 0, left_ = 0, above_ = 0, below_ = 0;
     bool derived_ = false;
     double scale_ = 0;
+    bool fullCircle_ = false;  // the span is a whole turn: the last column meets column 0
     double center_ = 0;
     double upper_ = 0;
     double lower_ = 0;

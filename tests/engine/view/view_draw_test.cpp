@@ -60,6 +60,7 @@ ErrorStats Measure(const ViewRenderer& r, const Panorama& p, int c0 = 0, int c1 
     if (k1 < 0) k1 = r.GetDrawnHeight();
     const Bitmap24* pic = p.GetPicture();
     const int pw = pic->Width(), ph = pic->Height();
+    const bool full = Mod2Pi(p.GetView().dAngleLeft - p.GetView().dAngleRight) == 0;
     const int w = c1 - c0, h = k1 - k0;
     std::vector<double> err(static_cast<std::size_t>(w) * h * 3, 0);
     std::vector<char> valid(static_cast<std::size_t>(w) * h, 0);
@@ -71,14 +72,16 @@ ErrorStats Measure(const ViewRenderer& r, const Panorama& p, int c0 = 0, int c1 
             OraclePosition(p.GetView(), pw, ph, r.GetAzimuth(), OracleDirection(r, c, k), u, v);
             const std::uint8_t* got = DrawnPixel(r, c, k);
             double expected[3];
-            // Positions within a hundredth of a pixel of the picture's edge may fall either way.
-            const bool inside = u >= 0.01 && v >= 0.01 && u < pw - 1.01 && v < ph - 1.01;
-            const bool outside = u < -0.01 || v < -0.01 || u > pw - 0.99 || v > ph - 0.99;
+            // Positions within a hundredth of a pixel of the picture's edge may fall either way. A full
+            // turn has no horizontal edge: column 0 follows column pw − 1.
+            const bool inside =
+                v >= 0.01 && v < ph - 1.01 && (full ? u >= 0 && u < pw : u >= 0.01 && u < pw - 1.01);
+            const bool outside = v < -0.01 || v > ph - 0.99 || (!full && (u < -0.01 || u > pw - 0.99));
             if (outside) {
                 if (got[0] | got[1] | got[2]) ++s.blackMismatches;
                 continue;
             }
-            if (!inside || !OracleBilinear(pic, u, v, expected)) continue;
+            if (!inside || !OracleBilinear(pic, u, v, expected, full)) continue;
             const std::size_t at = static_cast<std::size_t>(k - k0) * w + (c - c0);
             valid[at] = 1;
             for (int ch = 0; ch < 3; ++ch) {
@@ -167,7 +170,8 @@ TEST(ViewDraw, NearestTakesTheSourcePixelOfTheExactProjection) {
             for (int cc = 0; cc < r->GetDrawnWidth(); ++cc) {
                 double u, v;
                 OraclePosition(rec, pw, ph, r->GetAzimuth(), OracleDirection(*r, cc, k), u, v);
-                const long iu = std::lround(u), iv = std::lround(v);
+                // A full turn has no horizontal edge: rounding up from its last column gives column 0.
+                const long iu = c.partial ? std::lround(u) : std::lround(u) % pw, iv = std::lround(v);
                 int i = -1, j = -1;
                 const bool drawn = Decode(DrawnPixel(*r, cc, k), i, j);
                 const bool expectInside = iu >= 0 && iu < pw && iv >= 0 && iv < ph;
@@ -184,7 +188,7 @@ TEST(ViewDraw, NearestTakesTheSourcePixelOfTheExactProjection) {
                 }
                 // For a full circle column pw − 1 and column 0 are neighbours across the wrap.
                 long di = std::abs(i - iu);
-                if (!c.partial) di = std::min(di, pw - 1 - di);
+                if (!c.partial) di = std::min(di, pw - di);
                 if (di == 0 && j == iv) {
                     ++exact;
                 } else if (di > 1 || std::abs(j - iv) > 1) {
@@ -264,17 +268,17 @@ TEST(ViewDraw, StripsOnThreadsGiveTheSamePixels) {
 }
 
 TEST(ViewDraw, PanningAcrossAzimuthZeroShowsNoSeam) {
-    // Content with a period of pw − 1 columns (the last column repeats the first), as the renderer's
-    // wrap expects; stripes of 41 columns with smooth edges.
-    const int pw = 1201, ph = 600;
+    // Content with a period of pw columns, as the converters make it (column pw − 1 is followed by
+    // column 0, none is repeated); stripes of about 41 columns with smooth edges.
+    const int pw = 1200, ph = 600;
     Ref<Panorama> p = MakePanorama(pw, ph, FullSphere(), [&](int i, int j) {
-        const double t = kTwoPi * 29 * i / (pw - 1);
+        const double t = kTwoPi * 29 * i / pw;
         return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(128 + 120 * std::sin(t)),
                                            static_cast<std::uint8_t>(128 + 120 * std::cos(t)),
                                            static_cast<std::uint8_t>(j * 255 / ph)};
     });
     // The steepest change of the pattern per panorama column, in levels.
-    const double perColumn = 120 * kTwoPi * 29 / (pw - 1);
+    const double perColumn = 120 * kTwoPi * 29 / pw;
     Ref<ViewRenderer> r = Ref<ViewRenderer>::Adopt(CreateViewRenderer(320, 200));
     ASSERT_TRUE(r->AttachPanorama(p.get()));
     r->SetZoom(0.8);
@@ -356,4 +360,41 @@ TEST(ViewDraw, RefusesWithoutPanoramaOrWithUnknownModes) {
     ASSERT_TRUE(r->GetTarget()->Create(64, 48));
     p->SetPicture(nullptr);
     EXPECT_FALSE(r->Draw(kSampleNearest));
+}
+
+// Across azimuth 0 of a full circle every drawn pixel comes from the column the exact projection
+// names: the wrap is one whole turn (pw columns), so no side of the seam is a column off.
+TEST(ViewDraw, FullCircleSeamKeepsEveryColumn) {
+    const int pw = 1000, ph = 500;
+    Ref<Panorama> p = MakeCodedPanorama(pw, ph, FullSphere());
+    for (double azimuth : {0.0, 0.2, kTwoPi - 0.25}) {
+        SCOPED_TRACE(azimuth);
+        Ref<ViewRenderer> r = Ref<ViewRenderer>::Adopt(CreateViewRenderer(320, 192));
+        ASSERT_TRUE(r->AttachPanorama(p.get()));
+        r->SetZoom(1.0);
+        r->SetAzimuth(azimuth);
+        r->SetElevation(0.1);
+        ASSERT_TRUE(r->Draw(kSampleNearest));
+        long checked = 0, wrong = 0, seen0 = 0, seenLast = 0;
+        for (int k = 0; k < r->GetDrawnHeight(); k += 3) {
+            for (int c = 0; c < r->GetDrawnWidth(); ++c) {
+                double u, v;
+                OraclePosition(p->GetView(), pw, ph, r->GetAzimuth(), OracleDirection(*r, c, k), u, v);
+                if (std::fabs(u - std::round(u)) > 0.4) continue;  // may round either way
+                int i, j;
+                ASSERT_TRUE(Decode(DrawnPixel(*r, c, k), i, j)) << c << ", " << k;
+                const long expected = std::lround(u) % pw;
+                ++checked;
+                wrong += i != expected;
+                seen0 += i == 0;
+                seenLast += i == pw - 1;
+            }
+        }
+        EXPECT_GT(checked, 10000);
+        EXPECT_EQ(wrong, 0);
+        if (azimuth < 1 || azimuth > 6) {
+            EXPECT_GT(seen0, 0);  // the seam is in view
+            EXPECT_GT(seenLast, 0);
+        }
+    }
 }

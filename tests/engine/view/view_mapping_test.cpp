@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace view_test;
 
@@ -157,4 +158,50 @@ TEST(ViewMapping, DirectionsBehindTheViewerOrTooFarAsideGiveNoPixel) {
     EXPECT_TRUE(r->AnglesToViewPixel(limit - 0.001, 0.0, x, y));
     EXPECT_LT(x, -3000);
     EXPECT_FALSE(r->AnglesToViewPixel(limit + 0.001, 0.0, x, y));
+}
+
+// The drawn rectangle is the middle of the view rounded up to multiples of 32: the view's direction
+// is seen at its middle pixel, in the mappings and in the drawing alike, and the outline is symmetric.
+TEST(ViewMapping, TheViewsDirectionIsTheMiddleOfTheDrawnRectangle) {
+    struct Case {
+        int w, h;
+    };
+    const Case cases[] = {{1280, 720}, {333, 197}, {640, 480}, {100, 50}, {47, 300}};
+    PanoramaView sphere = FullSphere();
+    Ref<Panorama> p = MakeCodedPanorama(2048, 1024, sphere);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Ref<ViewRenderer> r = Ref<ViewRenderer>::Adopt(CreateViewRenderer(c.w, c.h));
+        ASSERT_TRUE(r->AttachPanorama(p.get()));
+        r->SetConstrained(false);
+        r->SetZoom(1.3);
+        r->SetAzimuth(2.0);
+        r->SetElevation(0.3);
+        // Rows counted from the top: buffer row k is y = h − k; the middle pixel is (w/2, h/2).
+        const int midX = c.w / 2, midK = c.h / 2, midY = c.h - midK;
+        int x = -1, y = -1;
+        ASSERT_TRUE(r->AnglesToViewPixel(2.0, 0.3, x, y));
+        EXPECT_EQ(x, midX);
+        EXPECT_EQ(y, midY);
+        double az, el;
+        r->ViewPixelToAngles(midX, midY, az, el);
+        EXPECT_NEAR(std::remainder(az - 2.0, kTwoPi), 0, 1e-12);
+        EXPECT_NEAR(el, 0.3, 1e-12);
+        // The drawing shows the panorama pixel of that direction there.
+        ASSERT_TRUE(r->Draw(kSampleNearest));
+        int i, j;
+        ASSERT_TRUE(Decode(DrawnPixel(*r, midX, midK), i, j));
+        EXPECT_NEAR(i, (0 - 2.0 + kTwoPi) * 2048 / kTwoPi, 1.0);
+        EXPECT_NEAR(j, (0.3 + kHalfPi) * 1024 / kPi, 1.0);
+        // The left and bottom edges lie as far from the axis as the right and top ones (a drawn
+        // pixel stands for its lower left corner: the far edges are one pixel past the last ones).
+        double leftAz, rightAz, bottomEl, topEl, e0;
+        r->SetElevation(0);
+        r->ViewPixelToAngles(0, midY, leftAz, e0);
+        r->ViewPixelToAngles(c.w - c.w % 2, midY, rightAz, e0);
+        r->ViewPixelToAngles(midX, c.h, az, bottomEl);
+        r->ViewPixelToAngles(midX, c.h % 2, az, topEl);
+        EXPECT_NEAR(std::remainder(leftAz - 2.0, kTwoPi), -std::remainder(rightAz - 2.0, kTwoPi), 1e-12);
+        EXPECT_NEAR(bottomEl, -topEl, 1e-12);
+    }
 }

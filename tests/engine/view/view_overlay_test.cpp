@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace view_test;
@@ -156,4 +157,33 @@ TEST(ViewOverlay, HitTestComparesTheLowByteOfTheThreshold) {
     EXPECT_FALSE(r->HitOverlay(cx + outside, cy, overlay.get(), az, el, 1, 1.0));
     EXPECT_TRUE(r->HitOverlay(cx - inside, cy, overlay.get(), az, el, 1, 1.0));
     EXPECT_FALSE(r->HitOverlay(cx - outside, cy, overlay.get(), az, el, 1, 1.0));
+}
+
+// An overlay laid at the view's own direction sits in the middle of the drawn rectangle, whatever
+// the rounding of the view to multiples of 32, and the hit test finds it there.
+TEST(ViewOverlay, OverlayAtTheViewsDirectionIsCentred) {
+    Ref<Bitmap32> overlay = QuadrantOverlay(255);
+    for (int height : {240, 200, 256}) {
+        SCOPED_TRACE(height);
+        Ref<ViewRenderer> r = Ref<ViewRenderer>::Adopt(CreateViewRenderer(300, height));
+        r->SetConstrained(false);
+        r->SetAzimuth(1.0);
+        r->SetElevation(0.2);
+        FillTarget(r->GetTarget(), 100);
+        ASSERT_TRUE(r->DrawOverlay(overlay.get(), 1.0, 0.2, kSampleNearest, 0.5));
+        int minC = 1 << 30, maxC = -1, minK = 1 << 30, maxK = -1;
+        for (int k = 0; k < height; ++k)
+            for (int c = 0; c < 300; ++c) {
+                const std::uint8_t* p = DrawnPixel(*r, c, k);
+                if (p[0] == 100 && p[1] == 100 && p[2] == 100) continue;
+                minC = std::min(minC, c), maxC = std::max(maxC, c);
+                minK = std::min(minK, k), maxK = std::max(maxK, k);
+            }
+        ASSERT_GE(maxC, 0);
+        EXPECT_NEAR((minC + maxC + 1) / 2.0, 150, 1.0);
+        EXPECT_NEAR((minK + maxK + 1) / 2.0, height / 2, 1.0);
+        EXPECT_TRUE(r->HitOverlay(150, height - height / 2, overlay.get(), 1.0, 0.2, 1, 0.5));
+        EXPECT_FALSE(r->HitOverlay(150, height - maxK - 3, overlay.get(), 1.0, 0.2, 1, 0.5));
+        EXPECT_TRUE(r->HitOverlay(150, height - maxK + 2, overlay.get(), 1.0, 0.2, 1, 0.5));
+    }
 }

@@ -101,11 +101,12 @@ inline const std::uint8_t* DrawnPixel(const ViewRenderer& r, int c, int k) {
     return r.GetTarget()->GetRows()[r.GetDestinationBottom() + k] + 3 * (r.GetDestinationLeft() + c);
 }
 
-// The oracle: direction of drawn pixel (c, k), i.e. of the view point (c − W/2, k − H/2) on the image
-// plane at distance F, for a camera at (azimuth, elevation). Azimuth grows to the viewer's left.
+// The oracle: direction of drawn pixel (c, k), i.e. of the view point (c − w/2, k − h/2) on the image
+// plane at distance F (w × h the drawn size, halves rounded down: the drawn rectangle is the middle
+// of the rounded-up view), for a camera at (azimuth, elevation). Azimuth grows to the viewer's left.
 inline Direction OracleDirection(const ViewRenderer& r, double c, double k) {
     const double a = r.GetAzimuth(), e = r.GetElevation(), f = r.GetFocalLength();
-    const double right = c - r.GetViewWidth() / 2, up = k - r.GetViewHeight() / 2;
+    const double right = c - r.GetDrawnWidth() / 2, up = k - r.GetDrawnHeight() / 2;
     // Camera axes in a world frame with x towards azimuth 0, y towards azimuth π/2, z up.
     const double axis[3] = {std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e)};
     const double rightAxis[3] = {std::sin(a), -std::cos(a), 0};
@@ -118,14 +119,14 @@ inline Direction OracleDirection(const ViewRenderer& r, double c, double k) {
 // Continuous panorama position (u = column, v = buffer row) of direction d seen by a view looking at
 // `viewAzimuth`. Columns run from dAngleLeft at the picture's scale (pw per horizontal span); the
 // position is reached from the view's own column by the pixel's azimuth offset and wrapped with the
-// renderer's documented period: pw − 1 pixels for a full circle (its last column repeats the first),
+// renderer's period: pw pixels for a full circle (its last column is followed by column 0),
 // otherwise one full turn less one pixel's worth, as whole pixels.
 inline void OraclePosition(const PanoramaView& rec, int pw, int ph, double viewAzimuth, Direction d, double& u,
                            double& v) {
     const double span = HorizontalSpan(rec);
     const bool full = Mod2Pi(rec.dAngleLeft - rec.dAngleRight) == 0;
     const double perRadian = pw / span;
-    const double period = full ? pw - 1 : std::floor((pw - 1) * kTwoPi / span);
+    const double period = full ? pw : std::floor((pw - 1) * kTwoPi / span);
     double turn = rec.dAngleLeft - viewAzimuth;
     if (turn < 0) turn += kTwoPi;
     const double delta = std::remainder(viewAzimuth - d.azimuth, kTwoPi);
@@ -139,16 +140,18 @@ inline void OraclePosition(const PanoramaView& rec, int pw, int ph, double viewA
     v = (d.elevation - rec.dAngleBelow) * ph / (rec.dAngleAbove - rec.dAngleBelow);
 }
 
-// Floating-point bilinear reading of the picture at (u, v); false outside [0, pw−1) × [0, ph−1).
-inline bool OracleBilinear(const Bitmap24* picture, double u, double v, double out[3]) {
+// Floating-point bilinear reading of the picture at (u, v); false outside [0, pw−1) × [0, ph−1), or
+// for a full turn (`wrap`) outside [0, pw) × [0, ph−1), column 0 following column pw − 1.
+inline bool OracleBilinear(const Bitmap24* picture, double u, double v, double out[3], bool wrap = false) {
     const int pw = picture->Width(), ph = picture->Height();
-    if (!(u >= 0 && v >= 0 && u < pw - 1 && v < ph - 1)) return false;
+    if (!(u >= 0 && v >= 0 && u < (wrap ? pw : pw - 1) && v < ph - 1)) return false;
     const int i = static_cast<int>(u), j = static_cast<int>(v);
+    const int i1 = (i + 1) % pw;
     const double fx = u - i, fy = v - j;
     const std::uint8_t* const* rows = picture->GetRows();
     for (int c = 0; c < 3; ++c) {
-        out[c] = rows[j][3 * i + c] * (1 - fx) * (1 - fy) + rows[j][3 * (i + 1) + c] * fx * (1 - fy) +
-                 rows[j + 1][3 * i + c] * (1 - fx) * fy + rows[j + 1][3 * (i + 1) + c] * fx * fy;
+        out[c] = rows[j][3 * i + c] * (1 - fx) * (1 - fy) + rows[j][3 * i1 + c] * fx * (1 - fy) +
+                 rows[j + 1][3 * i + c] * (1 - fx) * fy + rows[j + 1][3 * i1 + c] * fx * fy;
     }
     return true;
 }

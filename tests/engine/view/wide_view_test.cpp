@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace view_test;
@@ -158,5 +159,40 @@ TEST(WideView, RowRangesGiveTheSamePixelsAsOneDraw) {
         ASSERT_TRUE(w->DrawRows(mode, 0, 31));
         ASSERT_TRUE(w->DrawRows(mode, 31, 90));
         EXPECT_EQ(0, std::memcmp(whole.data(), s0->GetBits(), whole.size())) << mode;
+    }
+}
+
+// The strips' last column falls exactly on the picture's last column when they are as wide as the
+// picture together: that column is shown, not black. A full turn reads across its seam instead.
+TEST(WideView, LastColumnOfTheStripsShowsThePicturesLastColumn) {
+    struct Case {
+        const char* name;
+        PanoramaView record;
+    };
+    const Case cases[] = {
+        {"180 degrees", Range(3 * kHalfPi, kHalfPi, 1.0, -1.0)},
+        {"full circle", Range(0, 0, 1.0, -1.0)},
+    };
+    const int pw = 400, ph = 200;
+    for (const Case& c : cases) {
+        Ref<Panorama> p = MakeCodedPanorama(pw, ph, c.record);
+        Ref<WideView> w = Ref<WideView>::Adopt(CreateWideView(100, 60, 4));
+        ASSERT_TRUE(w->AttachPanorama(p.get()));
+        for (int mode : {kSampleNearest, kSampleBilinear, kSampleVerticalLinear}) {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+            ASSERT_TRUE(w->Draw(mode));
+            for (int s = 0; s < 4; ++s) {
+                for (int k = 0; k < 60; ++k) {
+                    const std::uint8_t* last = w->GetStrip(s)->GetRows()[k] + 3 * 99;
+                    ASSERT_NE(last[0] | last[1] | last[2], 0) << "strip " << s << " row " << k;
+                }
+            }
+            // Strip row 30, column 99 of the last strip shows panorama column pw − 1 exactly.
+            int i = -1, j = -1;
+            if (mode != kSampleBilinear) {
+                ASSERT_TRUE(Decode(w->GetStrip(3)->GetRows()[30] + 3 * 99, i, j));
+                EXPECT_EQ(i, pw - 1);
+            }
+        }
     }
 }
