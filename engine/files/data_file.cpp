@@ -38,9 +38,8 @@ int DataFile::Load() {
 
 int DataFile::Save() {
     if (GetFileName() == nullptr) return win_error::kInvalidFunction;
-    File file;
-    if (int err = file.CreateWrite(GetFileName())) return err;
-    return file.WriteAll(data_, size_);
+    // Through a temporary file: a failure half-way must not cost the file's old contents.
+    return WriteFileAtomically(GetFileName(), data_, size_);
 }
 
 int DataFile::Resize(std::uint32_t newSize) {

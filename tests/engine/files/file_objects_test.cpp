@@ -122,4 +122,96 @@ TEST_F(FileObjects, LongNamesAreKeptWholeAndNeverCut) {
     EXPECT_EQ(picture->GetFileName(), tooLong);
 }
 
+TEST_F(FileObjects, SavingThroughASymbolicLinkReplacesItsTarget) {
+    fs::create_directories(folder.Path("real"));
+    for (const Kind& kind : kKinds) {
+        const std::string ext = kind.extension;
+        const std::string target = folder.Path("real/target" + ext);
+        const std::string link = folder.Path("link" + ext);
+        const std::string chain = folder.Path("chain" + ext);
+        const std::string dangling = folder.Path("dangling" + ext);
+        const std::string missing = folder.Path("real/missing" + ext);
+        for (const std::string& path : {target, link, chain, dangling, missing}) fs::remove(path);
+        ASSERT_TRUE(WriteBytes(target, {'o', 'l', 'd'}));
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        fs::create_symlink("real/target" + ext, link);  // relative to the link's folder
+        fs::create_symlink(link, chain);                // a link to a link
+        fs::create_symlink("real/missing" + ext, dangling);
+
+        for (const std::string& name : {link, chain, dangling}) {
+            Ref<FileObject> object = kind.make(true);
+            object->SetFileName(name.c_str());
+            EXPECT_EQ(object->Save(), 0) << kind.label << " through " << name;
+            EXPECT_TRUE(fs::is_symlink(name)) << kind.label << ": the link " << name << " was replaced";
+        }
+        EXPECT_EQ(LoadFresh(kind, target), 0) << kind.label;
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640)) << kind.label;
+        EXPECT_EQ(LoadFresh(kind, missing), 0) << kind.label << ": the dangling link's target was not made";
+    }
+    // Nothing but the targets and the links is left in either folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path("real"))) ++entries;
+    EXPECT_EQ(entries, 2 * 6);  // target and missing for each of the six extensions in use
+}
+
+TEST_F(FileObjects, AFullDiskLeavesTheOldFileAsItWas) {
+    // The file size limit stands in for a full disk: every write beyond 1000 bytes fails.
+    const std::vector<std::uint8_t> old(20, 'x');
+    for (const Kind& kind : kKinds) {
+        const std::string path = folder.Path(std::string("keep") + kind.extension);
+        ASSERT_TRUE(WriteBytes(path, old));
+        const ChildResult result = RunInChild(
+            30,
+            [&] {
+                Ref<FileObject> object = kind.make(true);
+                object->SetFileName(path.c_str());
+                return object->Save() != 0 ? 0 : 1;
+            },
+            [] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{1000, 1000};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        EXPECT_TRUE(result.finished && result.code == 0) << kind.label << ": the save did not fail";
+        EXPECT_EQ(ReadBytes(path), old) << kind.label;
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path(""))) ++entries;
+    EXPECT_EQ(entries, 6);  // no temporary file left beside them
+}
+
+TEST_F(FileObjects, NamesOfPipesAndDevicesAreRefusedWithoutWaiting) {
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const Kind& kind : kKinds) {
+        // The extension decides the reader; the pipe behind the name is the same one.
+        const std::string name = folder.Path(std::string("pipe") + kind.extension);
+        fs::remove(name);
+        fs::create_symlink(pipe, name);
+        for (const bool saving : {false, true}) {
+            const ChildResult result = RunInChild(5, [&] {
+                Ref<FileObject> object = kind.make(saving);
+                object->SetFileName(name.c_str());
+                return saving ? object->Save() : object->Load();
+            });
+            EXPECT_TRUE(result.finished) << kind.label << (saving ? ": saving" : ": loading") << " blocked";
+            EXPECT_NE(result.code, 0) << kind.label << (saving ? ": saving" : ": loading");
+        }
+        EXPECT_TRUE(fs::is_fifo(pipe)) << kind.label << ": the pipe was replaced";
+    }
+    // Devices are no pictures either, and a picture is never written over one.
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        auto picture = Ref<Bitmap24>::Adopt(CreateBitmap24());
+        const std::string name = folder.Path(std::string("device") + ".bmp");
+        fs::remove(name);
+        fs::create_symlink(device, name);
+        picture->SetFileName(name.c_str());
+        EXPECT_NE(picture->Load(), 0) << device;
+        ASSERT_EQ(picture->Create(4, 4), 1);
+        EXPECT_NE(picture->Save(), 0) << device;
+        auto data = Ref<DataFile>::Adopt(CreateDataFile(device));
+        EXPECT_NE(data->Load(), 0) << device;
+    }
+}
+
 }  // namespace
