@@ -19,7 +19,7 @@ int DataFile::Load() {
     if (GetFileName() == nullptr) return win_error::kFileNotFound;
     FreeData();
     File file;
-    if (int err = file.OpenRead(fileName_)) return err;
+    if (int err = file.OpenRead(GetFileName())) return err;
     std::uint64_t size = 0;
     if (int err = file.Size(size)) return err;
     if (size > kMaxSize) return win_error::kNotEnoughMemory;
@@ -38,9 +38,8 @@ int DataFile::Load() {
 
 int DataFile::Save() {
     if (GetFileName() == nullptr) return win_error::kInvalidFunction;
-    File file;
-    if (int err = file.CreateWrite(fileName_)) return err;
-    return file.WriteAll(data_, size_);
+    // Through a temporary file: a failure half-way must not cost the file's old contents.
+    return WriteFileAtomically(GetFileName(), data_, size_);
 }
 
 int DataFile::Resize(std::uint32_t newSize) {

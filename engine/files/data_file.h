@@ -12,7 +12,8 @@ public:
 
     // Reads the whole named file; on failure the object holds no data.
     [[nodiscard]] int Load() override;
-    // Writes the data to the named file; 1 when there is no name.
+    // Writes the data to the named file, replacing it only when all is written (an old file stays
+    // intact on failure); 1 when there is no name.
     [[nodiscard]] int Save() override;
 
     std::uint8_t* GetData() { return data_; }

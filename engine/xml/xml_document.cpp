@@ -27,7 +27,7 @@ int XmlDocument::Load() {
     declared_ = false;
     try {
         std::string contents;
-        int err = ReadWholeFile(fileName_, contents, kMaxXmlDocumentBytes);
+        int err = ReadWholeFile(GetFileName(), contents, kMaxXmlDocumentBytes);
         // A missing file is reported as the failure code 0x80070001, whose Windows code is 1.
         if (err == win_error::kFileNotFound || err == win_error::kPathNotFound) return win_error::kInvalidFunction;
         if (err != 0) return err;
@@ -57,7 +57,7 @@ int XmlDocument::Save() {
         const XmlDom::ParseResult result = XmlDom::Parse(bytes.data(), bytes.size(), false, check);
         if (result == XmlDom::ParseResult::kOutOfMemory) return win_error::kNotEnoughMemory;
         if (result != XmlDom::ParseResult::kOk && dom_->Root() != nullptr) return win_error::kInvalidData;
-        int err = WriteFileAtomically(fileName_, bytes.data(), bytes.size());
+        int err = WriteFileAtomically(GetFileName(), bytes.data(), bytes.size());
         // The temporary file could not be made: the folder is missing.
         if (err == win_error::kFileNotFound) err = win_error::kPathNotFound;
         return err;

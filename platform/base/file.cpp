@@ -24,20 +24,31 @@ File& File::operator=(File&& other) noexcept {
 int File::OpenRead(const char* path) {
     Close();
     if (path == nullptr || *path == '\0') return win_error::kFileNotFound;
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return WinErrorFromErrno(errno);
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0) {
+        const int err = WinErrorFromErrno(errno);
+        Close();
+        return err;
+    }
+    // A folder, a pipe, a socket or a device is not a file to read: a pipe or a terminal would
+    // block the reader, a device such as /dev/zero never ends.
+    if (!S_ISREG(st.st_mode)) {
         Close();
         return win_error::kAccessDenied;
     }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags != -1) (void)::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     return win_error::kSuccess;
 }
 
-int File::CreateWrite(const char* path) {
+int File::CreateNew(const char* path) {
     Close();
     if (path == nullptr || *path == '\0') return win_error::kFileNotFound;
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // 0666: the user's umask decides what others may do with the new file.
+    fd_ = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     return fd_ < 0 ? WinErrorFromErrno(errno) : win_error::kSuccess;
 }
 
@@ -80,6 +91,11 @@ int File::WriteAll(const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return win_error::kSuccess;
+}
+
+int File::SetMode(unsigned mode) {
+    if (fd_ < 0) return win_error::kInvalidParameter;
+    return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? win_error::kSuccess : WinErrorFromErrno(errno);
 }
 
 int File::Size(std::uint64_t& size) const {

@@ -14,10 +14,12 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Opens an existing file for reading.
+    // Opens an existing regular file for reading. Anything else (a folder, a pipe, a device) is
+    // refused with 5 at once, without waiting for a pipe's writer.
     [[nodiscard]] int OpenRead(const char* path);
-    // Creates the file, or truncates an existing one, for writing.
-    [[nodiscard]] int CreateWrite(const char* path);
+    // Creates a new file for writing; 80 when the name is taken (by anything, a link included).
+    // The file's permissions are what the user's umask allows.
+    [[nodiscard]] int CreateNew(const char* path);
 
     // Reads up to `size` bytes; `bytesRead` is 0 at the end of the file.
     [[nodiscard]] int Read(void* buffer, std::size_t size, std::size_t& bytesRead);
@@ -25,6 +27,8 @@ public:
     [[nodiscard]] int ReadFully(void* buffer, std::size_t size, std::size_t& bytesRead);
     // Writes all bytes, looping over short writes.
     [[nodiscard]] int WriteAll(const void* data, std::size_t size);
+    // Sets the permission bits of the open file.
+    [[nodiscard]] int SetMode(unsigned mode);
     [[nodiscard]] int Size(std::uint64_t& size) const;
     [[nodiscard]] int Flush();
     void Close();

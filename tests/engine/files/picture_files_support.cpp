@@ -1,6 +1,7 @@
 #include "files/picture_files_support.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace picture_files_test {
 
@@ -29,6 +32,25 @@ std::string Quoted(const std::string& path) {
     std::string out = "'";
     for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+ChildResult RunInChild(int seconds, const std::function<int()>& work, const std::function<void()>& before) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        ::alarm(static_cast<unsigned>(seconds));
+        if (before) before();
+        ::_exit(work() & 0xFF);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return {};
+    }
+    ChildResult result;
+    result.finished = WIFEXITED(status);
+    if (result.finished) result.code = WEXITSTATUS(status);
+    return result;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {

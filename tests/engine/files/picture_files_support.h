@@ -5,6 +5,7 @@
 #include "picture/bitmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ bool ToolAvailable(const char* tool);
 bool RunCommand(const std::string& command);
 // Quotes a path for the shell.
 std::string Quoted(const std::string& path);
+
+// Runs `work` in a child process that may take at most `seconds`, so that a call which would block
+// for ever (or be killed) fails a test instead of hanging it. `before` runs first in the child, for
+// limits that must not touch the test process itself.
+struct ChildResult {
+    bool finished = false;  // false: killed when the time was up, or died of a signal
+    int code = -1;          // the low byte of what `work` returned
+};
+ChildResult RunInChild(int seconds, const std::function<int()>& work, const std::function<void()>& before = {});
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
