@@ -184,6 +184,12 @@ std::vector<std::uint8_t> MakeCmykJpeg(int width, int height) {
     return Compress(width, height, 4, JCS_CMYK, Ramp(width, height, 4), [](jpeg_compress_struct&) {});
 }
 
+std::vector<std::uint8_t> MakeArithmeticJpeg(int width, int height) {
+    return Compress(width, height, 3, JCS_RGB, Ramp(width, height, 3), [](jpeg_compress_struct& codec) {
+        codec.arith_code = TRUE;
+    });
+}
+
 std::vector<std::uint8_t> MakeGreyJpeg(int width, int height) {
     return Compress(width, height, 1, JCS_GRAYSCALE, Ramp(width, height, 1), [](jpeg_compress_struct& codec) {
         jpeg_set_quality(&codec, 90, TRUE);

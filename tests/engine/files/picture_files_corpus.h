@@ -36,6 +36,8 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, int quality, const cha
 std::vector<std::uint8_t> MakeManyScanJpeg(int width, int height, int scans);
 // A CMYK JPEG written through libjpeg's own CMYK path.
 std::vector<std::uint8_t> MakeCmykJpeg(int width, int height);
+// An arithmetic-coded JPEG of the same ramp.
+std::vector<std::uint8_t> MakeArithmeticJpeg(int width, int height);
 // A greyscale JPEG with a horizontal ramp.
 std::vector<std::uint8_t> MakeGreyJpeg(int width, int height);
 // Inserts a COM marker with these bytes right after the start marker.

@@ -71,7 +71,9 @@ TEST(HostileJpeg, FewBytesClaimingAHugePictureAreRefused) {
     for (const Case& c : {Case{"baseline", baseline}, Case{"progressive", progressive},
                           Case{"baseline closed", CutAndClosed(baseline, baseline.size() - 2)},
                           Case{"progressive closed", CutAndClosed(progressive, progressive.size() - 2)},
-                          Case{"baseline 4000 x 3000", WithClaimedSize(MakeJpeg(16, 16, 80), 4000, 3000)}}) {
+                          Case{"baseline 4000 x 3000", WithClaimedSize(MakeJpeg(16, 16, 80), 4000, 3000)},
+                          // Arithmetic coding could hold any flat picture in a few bytes.
+                          Case{"arithmetic", MakeArithmeticJpeg(64, 48)}}) {
         SCOPED_TRACE(c.name);
         EXPECT_LT(c.jpeg.size(), 20000u);
         EXPECT_EQ(LoadBoth(c.jpeg, path), 1);
