@@ -2,6 +2,7 @@
 
 #include "error_codes.h"
 #include "file.h"
+#include "files/jpeg_limits.h"
 #include "files/jpeg_source.h"
 
 #include <algorithm>
@@ -27,6 +28,10 @@ struct DecodeJob {
     bool hasComment;
     HBITMAP section;           // owned by the job until handed over
     int result;                // a failure the step decided on itself
+    std::uint64_t dataBytes;   // the size of the whole data, or 0 when it is not known beforehand
+    std::uint64_t visitBudget; // block visits the scans may cost together
+    std::uint64_t visits;      // block visits of the scans begun so far
+    int scansCounted;          // the scans whose visits are in `visits`
 };
 
 DecodeJob& JobOf(j_decompress_ptr codec) { return *static_cast<DecodeJob*>(codec->client_data); }
@@ -64,11 +69,25 @@ boolean ReadComment(j_decompress_ptr codec) {
     return TRUE;
 }
 
+// Called before each piece of work; a new scan is charged in full before the decoder starts on it.
 void CheckProgress(j_common_ptr common) {
     auto codec = reinterpret_cast<j_decompress_ptr>(common);
-    if (codec->input_scan_number > kMaxJpegScans) StopJpeg(common, "too many scans");
-    // Decoding on would only fill the rest of the picture with grey.
-    if (JpegDataCutShort(codec)) StopJpeg(common, "data cut short");
+    DecodeJob& job = JobOf(codec);
+    if (codec->input_scan_number == job.scansCounted) return;
+    job.scansCounted = codec->input_scan_number;
+    job.visits += JpegScanBlockCount(*codec);
+    if (codec->input_scan_number > kMaxJpegScans || job.visits > job.visitBudget) StopJpeg(common, "too many scans");
+}
+
+// A warning once the data has run out (an end marker, whether in the data or made up by our source,
+// stopped a scan short) means the decoder would fill the rest of the picture with grey: the data
+// was cut short, and decoding on would only cost time. Other warnings are worked around, as
+// libjpeg does.
+void NoteWarning(j_common_ptr common, int level) {
+    if (level >= 0) return;  // trace output
+    common->err->num_warnings++;
+    auto codec = reinterpret_cast<j_decompress_ptr>(common);
+    if (codec->unread_marker == JPEG_EOI || JpegDataCutShort(codec)) StopJpeg(common, "data cut short");
 }
 
 void CreateStep(void* context) { jpeg_create_decompress(&static_cast<DecodeJob*>(context)->codec); }
@@ -90,6 +109,19 @@ void DecodeStep(void* context) {
         job.result = win_error::kNotEnoughMemory;
         return;
     }
+    // Arithmetic coding can make a flat picture of any size out of a few bytes, so the size of the
+    // data would say nothing about the work it asks for; libjpeg 6b, which the stored pictures were
+    // made for, never read it either.
+    if (codec->arith_code) {
+        job.result = win_error::kInvalidFunction;
+        return;
+    }
+    const std::uint64_t blocks = JpegBlockCount(*codec);
+    if (job.dataBytes != 0 && !JpegDataCanHold(blocks, job.dataBytes)) {
+        job.result = win_error::kInvalidFunction;  // cut short, or never more than a header
+        return;
+    }
+    job.visitBudget = JpegBlockVisitBudget(blocks);
     (void)jpeg_start_decompress(codec);
     const auto width = static_cast<std::int32_t>(codec->output_width);
     const auto height = static_cast<std::int32_t>(codec->output_height);
@@ -105,10 +137,6 @@ void DecodeStep(void* context) {
         const int count = static_cast<int>(std::min<JDIMENSION>(kRowsPerCall, codec->output_height - first));
         for (int i = 0; i < count; ++i) rows[i] = DibRow(job.section, height - 1 - static_cast<std::int64_t>(first + i));
         (void)jpeg_read_scanlines(codec, rows, static_cast<JDIMENSION>(count));
-        if (JpegDataCutShort(codec)) {
-            job.result = win_error::kInvalidFunction;
-            return;
-        }
     }
     (void)jpeg_finish_decompress(codec);
 }
@@ -151,10 +179,12 @@ int Decode(DecodeJob& job, DecodedPicture& picture) {
 }
 
 // Sets up the job and creates the decompressor; false when libjpeg could not even start.
-bool StartJob(DecodeJob& job, int bitCount) {
+bool StartJob(DecodeJob& job, int bitCount, std::uint64_t dataBytes) {
     std::memset(&job, 0, sizeof job);
     job.bitCount = bitCount;
+    job.dataBytes = dataBytes;
     job.codec.err = InitJpegErrors(job.errors);
+    job.errors.pub.emit_message = NoteWarning;
     if (RunJpegStep(job.errors, CreateStep, &job)) return true;
     jpeg_destroy_decompress(&job.codec);
     return false;
@@ -167,8 +197,11 @@ int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture) {
     if (bitCount != 24 && bitCount != 32) return win_error::kInvalidParameter;
     File file;
     if (int err = file.OpenRead(fileName)) return err;
+    // A file that is not a regular one (a pipe) has no size beforehand; it is read as it comes.
+    std::uint64_t size = 0;
+    if (file.Size(size) != 0) size = 0;
     DecodeJob job;
-    if (!StartJob(job, bitCount)) return win_error::kInvalidFunction;
+    if (!StartJob(job, bitCount, size)) return win_error::kInvalidFunction;
     JpegFileSource source;
     UseJpegFileSource(&job.codec, source, file);
     return Decode(job, *picture);
@@ -178,7 +211,7 @@ int ReadJpegMemory(const void* data, std::size_t length, int bitCount, DecodedPi
     if (picture == nullptr) return win_error::kFileNotFound;
     if (bitCount != 24 && bitCount != 32) return win_error::kInvalidParameter;
     DecodeJob job;
-    if (!StartJob(job, bitCount)) return win_error::kInvalidFunction;
+    if (!StartJob(job, bitCount, length)) return win_error::kInvalidFunction;
     JpegMemorySource source;
     UseJpegMemorySource(&job.codec, source, data, length);
     return Decode(job, *picture);

@@ -7,12 +7,14 @@
 #include <cstddef>
 
 // A progressive file needs one pass over its picture per scan; real encoders use about ten, so a
-// file with more than this many scans is refused instead of decoded for minutes.
+// file with more than this many scans is refused instead of decoded for minutes. Large pictures
+// are held to fewer scans by the block visits their size can need (jpeg_limits.h).
 inline constexpr int kMaxJpegScans = 500;
 
 // Results: 0; 2 for an empty name or a missing record; the system error code when the file cannot be
 // opened; 8 for a picture over the pixel cap or when memory runs out; 1 when decoding fails, which
-// includes data that is plainly cut short, CMYK and 12-bit files, and too many scans. On success the
+// includes data that is cut short (also when an end marker closes it early) or too short for the
+// picture it claims, CMYK, 12-bit and arithmetic-coded files, and too many scans. On success the
 // record holds the section and a malloc'ed comment (or null); otherwise it is untouched.
 [[nodiscard]] int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture);
 [[nodiscard]] int ReadJpegMemory(const void* data, std::size_t length, int bitCount, DecodedPicture* picture);

@@ -26,6 +26,7 @@ FisheyeLensProfile* FisheyeLensProfile::Clone() const {
 
 int FisheyeLensProfile::ReadXml(XmlElement* element) {
     if (element == nullptr) return 0;
+    ClearReadProblem();
     // The rim angle divides every angle of the conversion: it must be positive, and a lens sees at
     // most the whole sphere.
     if (!ReadRequiredDouble(element, "dAngleAbove", dAngleAbove, std::numeric_limits<double>::denorm_min(),
@@ -39,6 +40,10 @@ int FisheyeLensProfile::ReadXml(XmlElement* element) {
     if (!ReadRequiredDouble(element, "dVisibleAngleBelow", dVisibleAngleBelow, -kHalfPi - kAngleSlack,
                             kHalfPi + kAngleSlack))
         return 0;
+    if (!(dVisibleAngleAbove > dVisibleAngleBelow)) {
+        Refuse("dVisibleAngleAbove", "does not lie above dVisibleAngleBelow");
+        return 0;
+    }
     if (!ReadOptionalDouble(element, "dVisibleAngleLeft", dVisibleAngleLeft)) return 0;
     if (!ReadOptionalDouble(element, "dVisibleAngleRight", dVisibleAngleRight)) return 0;
     if (!ReadOptionalFlag(element, "bDontConvert", bDontConvert)) return 0;

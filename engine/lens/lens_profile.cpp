@@ -39,13 +39,29 @@ LensProfile::LensProfile(const LensProfile& other)
 }
 
 int LensProfile::LoadProfile(XmlDocument* document) {
+    ClearReadProblem();
     if (document == nullptr) return 0;
     XmlElement* root = document->GetRoot();
     if (root == nullptr) return 0;
     const int read = ReadXml(root);
     root->Release();
     if (!read) return 0;
-    return BuildCurve();
+    if (!BuildCurve()) {
+        Refuse("dCurveArray", "no finite curve runs through these values");
+        return 0;
+    }
+    return 1;
+}
+
+std::string LensProfile::ReadProblem() const {
+    if (problemField_ == nullptr) return std::string();
+    return std::string(problemField_) + ": " + problemReason_;
+}
+
+bool LensProfile::Refuse(const char* field, const char* reason) {
+    problemField_ = field;
+    problemReason_ = reason;
+    return false;
 }
 
 const char* LensProfile::GetLensName() const { return szLensName[0] != '\0' ? szLensName : nullptr; }
@@ -66,46 +82,60 @@ void LensProfile::SetLensName(const char* name) {
     CopyNameCut(szLensName, copy.c_str(), kLensNameSize);
 }
 
+namespace {
+constexpr const char* kMissing = "is missing";
+constexpr const char* kNotDecimal = "is not a plain decimal number";
+}  // namespace
+
 bool LensProfile::ReadRequiredDouble(XmlElement* element, const char* name, double& field, double low, double high) {
     double value = 0;
-    // 0: missing; −1: not a finite number.
-    if (element->ReadDoubles(name, &value, 1, 0) <= 0) return false;
-    if (!(value >= low && value <= high)) return false;
+    const int found = element->ReadDecimalDoubles(name, &value, 1, 0);
+    if (found == 0) return Refuse(name, kMissing);
+    if (found < 0) return Refuse(name, kNotDecimal);
+    if (!(value >= low && value <= high)) return Refuse(name, "lies outside its range");
     field = value;
     return true;
 }
 
 bool LensProfile::ReadOptionalDouble(XmlElement* element, const char* name, double& field) {
     double value = 0;
-    const int found = element->ReadDoubles(name, &value, 1, 0);
-    if (found < 0) return false;
+    const int found = element->ReadDecimalDoubles(name, &value, 1, 0);
+    if (found < 0) return Refuse(name, kNotDecimal);
     if (found > 0) field = value;
     return true;
 }
 
 bool LensProfile::ReadRequiredFlag(XmlElement* element, const char* name, std::int32_t& field) {
     std::int32_t value = 0;
-    if (element->ReadInts(name, &value, 1, 0) <= 0) return false;
+    const int found = element->ReadDecimalInts(name, &value, 1, 0);
+    if (found == 0) return Refuse(name, kMissing);
+    if (found < 0) return Refuse(name, kNotDecimal);
     field = value != 0 ? 1 : 0;
     return true;
 }
 
 bool LensProfile::ReadOptionalFlag(XmlElement* element, const char* name, std::int32_t& field) {
     std::int32_t value = 0;
-    const int found = element->ReadInts(name, &value, 1, 0);
-    if (found < 0) return false;
+    const int found = element->ReadDecimalInts(name, &value, 1, 0);
+    if (found < 0) return Refuse(name, kNotDecimal);
     if (found > 0) field = value != 0 ? 1 : 0;
     return true;
 }
 
 bool LensProfile::ReadCurveValues(XmlElement* element) {
     // Fewer than 11 elements fill the first values only; the rest keep theirs.
-    return element->ReadDoubles("dCurveArray", dCurveArray, kCurvePoints, 0) > 0;
+    const int found = element->ReadDecimalDoubles("dCurveArray", dCurveArray, kCurvePoints, 0);
+    if (found == 0) return Refuse("dCurveArray", kMissing);
+    if (found < 0) return Refuse("dCurveArray", kNotDecimal);
+    for (int i = 1; i < kCurvePoints; ++i)
+        if (dCurveArray[i] < dCurveArray[i - 1]) return Refuse("dCurveArray", "falls: a value lies below the one before it");
+    return true;
 }
 
 bool LensProfile::ReadLensName(XmlElement* element) {
     const int needed = element->ReadStrings("szLensName", nullptr, 0, 0);
-    if (needed <= 0) return false;
+    if (needed == 0) return Refuse("szLensName", kMissing);
+    if (needed < 0) return Refuse("szLensName", "cannot be read");
     try {
         std::vector<char> texts(static_cast<std::size_t>(needed) + 1);
         if (element->ReadStrings("szLensName", texts.data(), needed, 0) != needed) return false;

@@ -7,17 +7,20 @@
 // changing dCurveArray, call BuildCurve (loading and cloning do it themselves).
 //
 // Values read from a document are checked as they are read; the first unusable one ends the read
-// with 0 like a missing required value (fields read before it keep their new values):
-//   - any double that is not finite ("nan", "inf", "1e999");
-//   - a curve through which no finite spline can be built (LoadProfile then fails);
+// with 0 like a missing required value (fields read before it keep their new values), and
+// ReadProblem names it:
+//   - any number that is not one plain decimal number (trailing text, hexadecimal, "nan", "inf",
+//     an empty text) or that is not finite ("1e999");
+//   - a curve whose values fall (one lies below the one before it): the view inverts the curve and
+//     needs it increasing; or through which no finite spline can be built (LoadProfile then fails);
 //   - RoundLensProfile: dRadiusRatio outside [0, 1); dAngleAbove or dAngleBelow outside
-//     [−π/2, π/2] (a hair of slack allows for π/2 printed with 15 decimals);
+//     [−π/2, π/2] (a hair of slack allows for π/2 printed with 15 decimals), or dAngleAbove not
+//     above dAngleBelow (a panorama without height, or upside down, that no viewer can show);
 //   - FisheyeLensProfile: dAngleAbove (the rim angle) outside (0, π]; dVisibleAngleAbove or
-//     dVisibleAngleBelow outside [−π/2, π/2].
+//     dVisibleAngleBelow outside [−π/2, π/2], or the upper one not above the lower one.
 // Carried as they are (users of the fields must cope): the left and right angles of either
-// profile (any finite value), a curve that is not increasing, curve values outside [0, 1], and
-// text that is not a number, which reads as 0 as the C library conversion gives it. A duplicated
-// element is read from its first occurrence in document order.
+// profile (any finite value) and curve values outside [0, 1]. A duplicated element is read from its
+// first occurrence in document order.
 #pragma once
 
 #include "lens/lens_curve.h"
@@ -25,6 +28,7 @@
 #include "picture/ref_object.h"
 
 #include <cstdint>
+#include <string>
 
 class XmlDocument;
 class XmlElement;
@@ -66,6 +70,10 @@ public:
     // Copies `name` (null clears), cut to kLensNameSize − 1 bytes at a character boundary.
     void SetLensName(const char* name);
 
+    // Why the last ReadXml or LoadProfile failed, naming the element ("dAngleAbove: is not a plain
+    // decimal number"); empty after a success.
+    std::string ReadProblem() const;
+
     double dCurveArray[kCurvePoints];
     char szLensName[kLensNameSize] = {};
     std::int32_t bDontConvert = 0;   // the photograph already is a panorama: only scaled
@@ -76,13 +84,16 @@ protected:
     LensProfile();
     LensProfile(const LensProfile& other);
 
-    // Field helpers for ReadXml: each returns false when the read must end.
-    static bool ReadRequiredDouble(XmlElement* element, const char* name, double& field, double low, double high);
-    static bool ReadOptionalDouble(XmlElement* element, const char* name, double& field);
-    static bool ReadRequiredFlag(XmlElement* element, const char* name, std::int32_t& field);
-    static bool ReadOptionalFlag(XmlElement* element, const char* name, std::int32_t& field);
+    // Field helpers for ReadXml: each returns false when the read must end, with the problem noted.
+    bool ReadRequiredDouble(XmlElement* element, const char* name, double& field, double low, double high);
+    bool ReadOptionalDouble(XmlElement* element, const char* name, double& field);
+    bool ReadRequiredFlag(XmlElement* element, const char* name, std::int32_t& field);
+    bool ReadOptionalFlag(XmlElement* element, const char* name, std::int32_t& field);
     bool ReadCurveValues(XmlElement* element);
     bool ReadLensName(XmlElement* element);
+    // Notes why the read ends (both texts are literals); returns false for the caller to pass on.
+    bool Refuse(const char* field, const char* reason);
+    void ClearReadProblem() { problemField_ = problemReason_ = nullptr; }
     // Field helpers for WriteXml.
     bool WriteCurveValues(XmlElement* element) const;
     bool WriteLensName(XmlElement* element) const;
@@ -96,6 +107,8 @@ private:
     double knots_[kCurvePoints];  // 0, 0.1, …, 1.0; set once, never stored
     LensCurve curve_;
     bool curveInUse_ = false;
+    const char* problemField_ = nullptr;
+    const char* problemReason_ = nullptr;
 };
 
 class RoundLensProfile final : public LensProfile {

@@ -23,12 +23,17 @@ RoundLensProfile* RoundLensProfile::Clone() const {
 
 int RoundLensProfile::ReadXml(XmlElement* element) {
     if (element == nullptr) return 0;
+    ClearReadProblem();
     // A ratio of 1 or more leaves no ring; a negative one no inner radius.
     if (!ReadRequiredDouble(element, "dRadiusRatio", dRadiusRatio, 0.0, std::nextafter(1.0, 0.0))) return 0;
     if (!ReadRequiredDouble(element, "dAngleAbove", dAngleAbove, -kHalfPi - kAngleSlack, kHalfPi + kAngleSlack))
         return 0;
     if (!ReadRequiredDouble(element, "dAngleBelow", dAngleBelow, -kHalfPi - kAngleSlack, kHalfPi + kAngleSlack))
         return 0;
+    if (!(dAngleAbove > dAngleBelow)) {
+        Refuse("dAngleAbove", "does not lie above dAngleBelow");
+        return 0;
+    }
     if (!ReadRequiredFlag(element, "bMirror", bMirror)) return 0;
     if (!ReadCurveValues(element)) return 0;
     if (!ReadLensName(element)) return 0;

@@ -76,6 +76,32 @@ int XmlElement::ReadDoubles(const char* name, double* values, int count, int sta
     return result;
 }
 
+int XmlElement::ReadDecimalInts(const char* name, std::int32_t* values, int count, int start) {
+    if (values == nullptr && count > 0) return -1;
+    std::vector<std::int32_t> read;
+    const int result = ReadEach(name, count, start, [&](int, const std::string& text) {
+        std::int32_t value = 0;
+        if (!ParseDecimalInt(text.c_str(), value)) return false;
+        read.push_back(value);
+        return true;
+    });
+    if (result > 0) std::copy(read.begin(), read.end(), values);
+    return result;
+}
+
+int XmlElement::ReadDecimalDoubles(const char* name, double* values, int count, int start) {
+    if (values == nullptr && count > 0) return -1;
+    std::vector<double> read;
+    const int result = ReadEach(name, count, start, [&](int, const std::string& text) {
+        double value = 0;
+        if (!ParseDecimalDouble(text.c_str(), value)) return false;
+        read.push_back(value);
+        return true;
+    });
+    if (result > 0) std::copy(read.begin(), read.end(), values);
+    return result;
+}
+
 int XmlElement::ReadStrings(const char* name, char* buffer, int size, int start) {
     if (!CanRead(name) || start < 0 || size < 0 || (buffer == nullptr && size != 0)) return -1;
     try {

@@ -30,6 +30,11 @@ public:
     // "1e999") fails the whole read with −1 and leaves every entry unchanged: non-finite numbers
     // never enter the engine from a file.
     [[nodiscard]] int ReadDoubles(const char* name, double* values, int count, int start);
+    // Like ReadInts and ReadDoubles, but every text read must be one plain decimal number
+    // (ParseDecimalInt, ParseDecimalDouble); any other text fails the read with −1 and leaves every
+    // entry unchanged.
+    [[nodiscard]] int ReadDecimalInts(const char* name, std::int32_t* values, int count, int start);
+    [[nodiscard]] int ReadDecimalDoubles(const char* name, double* values, int count, int start);
     // Copies the texts of the matches from `start` on into `buffer`, each with its terminating zero,
     // as long as the bytes so far still fit into `size` (a text that does not fit is skipped), then
     // one more zero: the buffer must hold size + 1 bytes. Returns the sum of (length + 1) over all

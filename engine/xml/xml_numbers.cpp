@@ -46,3 +46,63 @@ std::int32_t ParseXmlInt(const char* text) {
 }
 
 double ParseXmlDouble(const char* text) { return text == nullptr ? 0 : ParseCDouble(text); }
+
+namespace {
+
+// Length of the plain decimal number at `text` (sign, digits with at most one point and at least
+// one digit, then an optional exponent), or 0 when there is none.
+std::size_t DecimalLength(const char* text, bool allowFraction) {
+    const char* p = text;
+    if (*p == '+' || *p == '-') ++p;
+    std::size_t digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+    if (allowFraction && *p == '.') {
+        ++p;
+        for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+    }
+    if (digits == 0) return 0;
+    if (allowFraction && (*p == 'e' || *p == 'E')) {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-') ++exponent;
+        if (*exponent < '0' || *exponent > '9') return 0;
+        while (*exponent >= '0' && *exponent <= '9') ++exponent;
+        p = exponent;
+    }
+    return static_cast<std::size_t>(p - text);
+}
+
+// The number between leading and trailing white space, or false when anything else is there.
+bool TrimmedDecimal(const char* text, bool allowFraction, const char*& begin, std::size_t& length) {
+    if (text == nullptr) return false;
+    while (IsSpace(*text)) ++text;
+    length = DecimalLength(text, allowFraction);
+    if (length == 0) return false;
+    for (const char* rest = text + length; *rest != '\0'; ++rest)
+        if (!IsSpace(*rest)) return false;
+    begin = text;
+    return true;
+}
+
+}  // namespace
+
+bool ParseDecimalDouble(const char* text, double& value) {
+    const char* begin = nullptr;
+    std::size_t length = 0;
+    if (!TrimmedDecimal(text, true, begin, length)) return false;
+    const double read = ParseCDouble(begin);
+    if (!std::isfinite(read)) return false;
+    value = read;
+    return true;
+}
+
+bool ParseDecimalInt(const char* text, std::int32_t& value) {
+    const char* begin = nullptr;
+    std::size_t length = 0;
+    if (!TrimmedDecimal(text, false, begin, length)) return false;
+    if (*begin == '+') ++begin, --length;
+    std::int32_t read = 0;
+    const auto result = std::from_chars(begin, begin + length, read);
+    if (result.ec != std::errc() || result.ptr != begin + length) return false;
+    value = read;
+    return true;
+}

@@ -18,3 +18,10 @@ std::int32_t ParseXmlInt(const char* text);
 // Like wcstod in the C locale: leading white space, then any decimal, exponent, hexadecimal,
 // "inf" or "nan" form; text without a number gives 0. May return an infinity (overflow) or NaN.
 double ParseXmlDouble(const char* text);
+
+// Strict forms for documents whose numbers we write ourselves and whose values nobody should have
+// to guess: optional white space around one plain decimal number ("-12", "0.500000000000000",
+// "1e-3"), and nothing else. Hexadecimal, "inf", "nan", trailing text, an empty text and values
+// beyond the type's range are refused with false (the value is then left alone).
+bool ParseDecimalDouble(const char* text, double& value);
+bool ParseDecimalInt(const char* text, std::int32_t& value);

@@ -1,5 +1,6 @@
 #include "lens_info_file.h"
 
+#include "lens/lens_profile.h"
 #include "picture/ref_object.h"
 #include "xml/xml_document.h"
 #include "xml/xml_element.h"
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
+#include <utility>
 
 namespace {
 
@@ -18,9 +20,27 @@ std::string ReadText(XmlElement& root, const char* name) {
     return std::string(buffer, strnlen(buffer, 259));
 }
 
-int ReadInt(XmlElement& root, const char* name, int fallback) {
-    std::int32_t value = fallback;
-    return root.ReadInts(name, &value, 1, 0) > 0 ? value : fallback;
+// An optional whole number; false when it is there but not one plain decimal number.
+bool ReadInt(XmlElement& root, const char* name, int& value) {
+    std::int32_t read = value;
+    if (root.ReadDecimalInts(name, &read, 1, 0) < 0) return false;
+    value = read;
+    return true;
+}
+
+// Loads the profile the way the conversion will, so that a file whose numbers would make a
+// panorama no viewer can show is refused when it is read, with the element that is wrong.
+bool CheckProfile(XmlDocument& document, const std::string& rootName, std::string& problem) {
+    Ref<LensProfile> profile = rootName == "RoundLensProfile" ? Ref<LensProfile>::Adopt(CreateRoundLensProfile())
+                                                              : Ref<LensProfile>::Adopt(CreateFisheyeLensProfile());
+    if (!profile) {
+        problem = "out of memory";
+        return false;
+    }
+    if (profile->LoadProfile(&document) != 0) return true;
+    problem = profile->ReadProblem();
+    if (problem.empty()) problem = "the lens profile cannot be read";
+    return false;
 }
 
 // Length in bytes of the UTF-8 character that starts `text`.
@@ -67,10 +87,24 @@ bool ReadLensInfo(const std::string& path, LensInfo& info, std::string& error) {
         error = "the lens information file " + path + " holds no lens profile";
         return false;
     }
+    // A file without a name is still listed (with an empty one); its profile cannot load, which the
+    // conversion reports when it is chosen.
+    const bool named = root->ReadStrings("szLensName", nullptr, 0, 0) > 0;
+    std::string problem;
+    if (named && !CheckProfile(*document, info.rootName, problem)) {
+        error = "the lens information file " + path + " cannot be used: " + problem;
+        return false;
+    }
     info.name = ReadText(*root, "szLensName");
     info.url = ReadText(*root, "szURL");
-    info.viewType = ReadInt(*root, "nViewType", -1);
-    info.dontConvert = ReadInt(*root, "bDontConvert", 0) == 1;
+    int dontConvert = 0;
+    for (const auto& [key, value] : {std::pair{"nViewType", &info.viewType}, std::pair{"bDontConvert", &dontConvert}}) {
+        if (!ReadInt(*root, key, *value)) {
+            error = "the lens information file " + path + " cannot be used: " + key + ": is not a plain decimal number";
+            return false;
+        }
+    }
+    info.dontConvert = dontConvert == 1;
     return true;
 }
 
@@ -79,7 +113,7 @@ void SortLensInfoRounds(std::vector<LensInfo>& lenses) {
                      [](const LensInfo& a, const LensInfo& b) { return RoundOf(a.name) < RoundOf(b.name); });
 }
 
-std::vector<LensInfo> ListLensInfoFiles(const std::string& folder) {
+std::vector<LensInfo> ListLensInfoFiles(const std::string& folder, std::vector<std::string>* problems) {
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir))
@@ -93,8 +127,11 @@ std::vector<LensInfo> ListLensInfoFiles(const std::string& folder) {
         std::string error;
         // A profile without a lens kind (such as the snapshot library's "lens.ivl") cannot be taken
         // in by the dialog, so it is not offered.
-        if (ReadLensInfo(folder + "/" + name, info, error) && info.viewType >= 0 && info.viewType <= 3)
+        if (!ReadLensInfo(folder + "/" + name, info, error)) {
+            if (problems != nullptr) problems->push_back(error);
+        } else if (info.viewType >= 0 && info.viewType <= 3) {
             lenses.push_back(std::move(info));
+        }
     }
     SortLensInfoRounds(lenses);
     return lenses;

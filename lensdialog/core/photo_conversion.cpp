@@ -38,6 +38,7 @@ bool BuildLens(XmlDocument& document, LensPhotoState& state, std::string& error)
         auto profile = Ref<FisheyeLensProfile>::Adopt(CreateFisheyeLensProfile());
         if (!profile || profile->LoadProfile(&document) == 0) {
             error = "the lens information file does not hold a usable fisheye lens profile";
+            if (profile) error += " (" + profile->ReadProblem() + ")";
             return false;
         }
         state.radiusAngle = profile->dAngleAbove;
@@ -54,6 +55,7 @@ bool BuildLens(XmlDocument& document, LensPhotoState& state, std::string& error)
         auto profile = Ref<RoundLensProfile>::Adopt(CreateRoundLensProfile());
         if (!profile || profile->LoadProfile(&document) == 0) {
             error = "the lens information file does not hold a usable round lens profile";
+            if (profile) error += " (" + profile->ReadProblem() + ")";
             return false;
         }
         state.angleRight = profile->dAngleRight;

@@ -170,4 +170,29 @@ TEST(OmbrinaCli, BadInputFailsClearlyAndLeavesTheOldOutput) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
 }
 
+// Lens files whose panoramas no viewer could show are refused when read, and the message names the
+// element, whether the file is given to convert or lies beside the program.
+TEST(OmbrinaCli, UnusableLensFilesAreRefusedNamingTheElement) {
+    TempDir dir;
+    std::ifstream in(std::string(OMBRINA_BIN_DIR) + "/round-360.ivl", std::ios::binary);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(shipped.empty());
+    struct Case { const char* element; const char* text; };
+    for (const Case& c : {Case{"dAngleAbove", "-1.2"}, Case{"dCurveArray", "0.9"}, Case{"dRadiusRatio", "0.3abc"},
+                          Case{"dRadiusRatio", "0x0.4p0"}}) {
+        SCOPED_TRACE(std::string(c.element) + " = " + c.text);
+        std::string edited = shipped;
+        const std::string open = std::string("<") + c.element + ">";
+        const std::size_t start = edited.find(open) + open.size();
+        edited.replace(start, edited.find('<', start) - start, c.text);
+        const std::string lens = dir / "edited.ivl";
+        std::ofstream(lens, std::ios::binary) << edited;
+        const std::string out = dir / "out.jpg";
+        const Result r = RunOmbrina("convert " + Sample("全方位ミラーレンズ.jpg") + " --lens " + lens + " -o " + out);
+        EXPECT_NE(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(c.element), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 }  // namespace

@@ -67,6 +67,68 @@ TEST(LensInfoFile, ListsInRoundsByTheFirstCharacter) {
     EXPECT_EQ(FindLensByNamePrefix(lenses, "nothing"), -1);
 }
 
+// A shipped-like lens file with one element's text replaced, as a careless editor leaves it.
+std::string WriteEdited(const LensFolder& folder, const std::string& file, bool fisheye, const std::string& element,
+                        const std::string& text) {
+    Ref<LensProfile> profile = fisheye ? Ref<LensProfile>::Adopt(CreateFisheyeLensProfile())
+                                       : Ref<LensProfile>::Adopt(CreateRoundLensProfile());
+    profile->SetLensName("edited");
+    auto doc = Ref<XmlDocument>::Adopt(CreateXmlDocument());
+    EXPECT_EQ(profile->SaveProfile(doc.get()), 1);
+    auto root = Ref<XmlElement>::Adopt(doc->GetRoot());
+    const std::int32_t kind = fisheye ? 1 : 3;
+    EXPECT_EQ(root->WriteInts("nViewType", &kind, 1), 1);
+    const std::string path = (folder.dir / file).string();
+    doc->SetFileName(path.c_str());
+    EXPECT_EQ(doc->Save(), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t open = xml.find("<" + element + ">");
+    EXPECT_NE(open, std::string::npos) << element;
+    const std::size_t start = open + element.size() + 2;
+    xml.replace(start, xml.find("</" + element + ">", start) - start, text);
+    std::ofstream(path, std::ios::binary) << xml;
+    return path;
+}
+
+TEST(LensInfoFile, NumbersThatWouldMakeAnUnviewablePanoramaAreRefusedNamingTheElement) {
+    LensFolder folder;
+    struct Case { bool fisheye; const char* element; const char* text; };
+    const Case cases[] = {
+        {false, "dAngleAbove", "-1.570796326794897"},  // the upper elevation not above the lower one
+        {false, "dAngleBelow", "1.570796326794897"},
+        {true, "dVisibleAngleBelow", "1.570796326794897"},
+        {false, "dCurveArray", "0.9"},             // the curve falls after its first value
+        {true, "dCurveArray", "nan"},
+        {false, "dRadiusRatio", "0.3abc"},         // trailing text
+        {false, "dRadiusRatio", "0x0.4p0"},        // hexadecimal
+        {true, "dAngleAbove", "1.5e"},
+        {false, "bMirror", "1x"},
+        {false, "nViewType", "3 lens"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " = " + c.text);
+        const std::string path = WriteEdited(folder, "edited.ivl", c.fisheye, c.element, c.text);
+        LensInfo info;
+        std::string error;
+        EXPECT_FALSE(ReadLensInfo(path, info, error));
+        EXPECT_NE(error.find(c.element), std::string::npos) << error;
+        // The list leaves it out and says why.
+        std::vector<std::string> problems;
+        EXPECT_TRUE(ListLensInfoFiles(folder.dir.string(), &problems).empty());
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.element), std::string::npos) << problems[0];
+    }
+    // The same files with sound numbers load.
+    for (bool fisheye : {false, true}) {
+        const std::string path = WriteEdited(folder, "edited.ivl", fisheye, "dCurveArray", " 0.0 ");
+        LensInfo info;
+        std::string error;
+        EXPECT_TRUE(ReadLensInfo(path, info, error)) << error;
+        EXPECT_EQ(info.viewType, fisheye ? 1 : 3);
+    }
+}
+
 TEST(LensInfoFile, MissingKeysAndBadFiles) {
     LensFolder folder;
     folder.Write("nameless.ivl", nullptr, 1);

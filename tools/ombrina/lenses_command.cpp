@@ -31,7 +31,10 @@ int RunLenses(int argc, char** argv) {
         return 2;
     }
     const std::string folder = LensFolder();
-    const std::vector<LensInfo> lenses = ListLensInfoFiles(folder);
+    std::vector<std::string> problems;
+    const std::vector<LensInfo> lenses = ListLensInfoFiles(folder, &problems);
+    // A lens file that cannot be used is left out of the list; say why, so that it is not a mystery.
+    for (const std::string& problem : problems) Complain(problem + " (not listed)");
     if (lenses.empty()) std::printf("no lens information files in %s\n", folder.c_str());
     for (const LensInfo& lens : lenses) {
         const std::string file = lens.path.substr(lens.path.find_last_of('/') + 1);

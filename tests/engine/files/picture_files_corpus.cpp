@@ -184,6 +184,12 @@ std::vector<std::uint8_t> MakeCmykJpeg(int width, int height) {
     return Compress(width, height, 4, JCS_CMYK, Ramp(width, height, 4), [](jpeg_compress_struct&) {});
 }
 
+std::vector<std::uint8_t> MakeArithmeticJpeg(int width, int height) {
+    return Compress(width, height, 3, JCS_RGB, Ramp(width, height, 3), [](jpeg_compress_struct& codec) {
+        codec.arith_code = TRUE;
+    });
+}
+
 std::vector<std::uint8_t> MakeGreyJpeg(int width, int height) {
     return Compress(width, height, 1, JCS_GRAYSCALE, Ramp(width, height, 1), [](jpeg_compress_struct& codec) {
         jpeg_set_quality(&codec, 90, TRUE);
@@ -211,6 +217,47 @@ long FindMarker(const std::vector<std::uint8_t>& jpeg, std::uint8_t code) {
         i += 2 + ((static_cast<std::size_t>(jpeg[i + 2]) << 8) | jpeg[i + 3]);
     }
     return -1;
+}
+
+std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> jpeg, int width, int height) {
+    long frame = FindMarker(jpeg, 0xC0);
+    if (frame < 0) frame = FindMarker(jpeg, 0xC2);
+    if (frame < 0) return {};
+    // Length (2), precision (1), then height and width, big-endian.
+    const std::size_t at = static_cast<std::size_t>(frame) + 5;
+    jpeg[at] = static_cast<std::uint8_t>(height >> 8);
+    jpeg[at + 1] = static_cast<std::uint8_t>(height);
+    jpeg[at + 2] = static_cast<std::uint8_t>(width >> 8);
+    jpeg[at + 3] = static_cast<std::uint8_t>(width);
+    return jpeg;
+}
+
+std::vector<std::uint8_t> CutAndClosed(const std::vector<std::uint8_t>& jpeg, std::size_t length) {
+    std::vector<std::uint8_t> out = Cut(jpeg, length);
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+std::vector<ByteRange> ScanData(const std::vector<std::uint8_t>& jpeg) {
+    std::vector<ByteRange> scans;
+    std::size_t i = 2;
+    while (i + 4 <= jpeg.size()) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xDA) {
+            ++i;
+            continue;
+        }
+        ByteRange scan{i + 2 + ((static_cast<std::size_t>(jpeg[i + 2]) << 8) | jpeg[i + 3]), jpeg.size()};
+        // Inside coded data 0xFF is followed by a stuffed 0 or a restart marker.
+        for (std::size_t j = scan.begin; j + 1 < jpeg.size(); ++j)
+            if (jpeg[j] == 0xFF && jpeg[j + 1] != 0 && (jpeg[j + 1] < 0xD0 || jpeg[j + 1] > 0xD7)) {
+                scan.end = j;
+                break;
+            }
+        scans.push_back(scan);
+        i = scan.end;
+    }
+    return scans;
 }
 
 std::vector<CorpusEntry> MalformedBmpCorpus() {

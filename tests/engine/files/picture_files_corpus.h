@@ -36,12 +36,22 @@ std::vector<std::uint8_t> MakeJpeg(int width, int height, int quality, const cha
 std::vector<std::uint8_t> MakeManyScanJpeg(int width, int height, int scans);
 // A CMYK JPEG written through libjpeg's own CMYK path.
 std::vector<std::uint8_t> MakeCmykJpeg(int width, int height);
+// An arithmetic-coded JPEG of the same ramp.
+std::vector<std::uint8_t> MakeArithmeticJpeg(int width, int height);
 // A greyscale JPEG with a horizontal ramp.
 std::vector<std::uint8_t> MakeGreyJpeg(int width, int height);
 // Inserts a COM marker with these bytes right after the start marker.
 std::vector<std::uint8_t> InsertComment(const std::vector<std::uint8_t>& jpeg, const std::string& text);
 // Offset of the first marker `code` (the 0xFF byte), or -1.
 long FindMarker(const std::vector<std::uint8_t>& jpeg, std::uint8_t code);
+// The same data claiming another picture size (in its baseline or progressive frame header).
+std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> jpeg, int width, int height);
+// The first `length` bytes closed with an end-of-image marker, as a careless cutter leaves a file.
+std::vector<std::uint8_t> CutAndClosed(const std::vector<std::uint8_t>& jpeg, std::size_t length);
+// Where each scan's coded data begins (after its header) and ends (at the next marker that is not
+// a restart).
+struct ByteRange { std::size_t begin, end; };
+std::vector<ByteRange> ScanData(const std::vector<std::uint8_t>& jpeg);
 
 // The result a malformed file must give when loaded, or kAnyResult where several are sound (a run
 // that only leaves the picture, a progressive file cut between two scans).

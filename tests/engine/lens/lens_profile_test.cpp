@@ -257,17 +257,29 @@ TEST(LensProfile, UnusableValuesFailTheLoad) {
         {false, "dRadiusRatio", "nan", false},   {false, "dRadiusRatio", "inf", false},
         {false, "dRadiusRatio", "1e999", false}, {false, "dRadiusRatio", "-0.1", false},
         {false, "dRadiusRatio", "1.0", false},   {false, "dRadiusRatio", "0.99", true},
-        {false, "dRadiusRatio", "junk", true},  // reads as 0, as the C conversion gives it
+        // Numbers are read strictly: one plain decimal number, white space around it at most.
+        {false, "dRadiusRatio", "junk", false},  {false, "dRadiusRatio", "0.3abc", false},
+        {false, "dRadiusRatio", "0x0.4p0", false}, {false, "dRadiusRatio", "", false},
+        {false, "dRadiusRatio", " 0.25\n", true}, {false, "dRadiusRatio", "+2.5e-1", true},
+        {false, "bMirror", "1x", false},         {false, "bMirror", "0x1", false},
+        {false, "bDontConvert", "1.0", false},   {false, "bMirror", " 1 ", true},
+        // The upper elevation must lie above the lower one.
+        {false, "dAngleBelow", "1.570796326794897", false}, {false, "dAngleAbove", "-1.2", true},
+        {false, "dAngleAbove", "-1.570796326794897", false},
+        {true, "dVisibleAngleBelow", "1.570796326794897", false},
+        {true, "dVisibleAngleAbove", "-1.570796326794897", false},
         {false, "dAngleAbove", "2.0", false},    {false, "dAngleBelow", "-1.6", false},
         {false, "dAngleBelow", "-1.5707963267948970", true},
-        {false, "dCurveArray", "nan", false},    {false, "dCurveArray", "5.0", true},
+        {false, "dCurveArray", "nan", false},    {false, "dCurveArray", "5.0", false},  // falls after it
+        {false, "dCurveArray", "-5.0", true},    {false, "dCurveArray", "0x0", false},
         {false, "dAngleLeft", "inf", false},     {false, "dAngleRight", "-nan", false},
         {false, "dAngleRight", "12.5", true},    {true, "dAngleAbove", "0", false},
         {true, "dAngleAbove", "-0.5", false},    {true, "dAngleAbove", "3.2", false},
         {true, "dAngleAbove", "3.141592653589793", true},
         {true, "dVisibleAngleAbove", "1.6", false},
         {true, "dVisibleAngleLeft", "nan", false},
-        {true, "dCurveArray", "1e308", false},   // the spline through it overflows
+        {true, "dCurveArray", "1e308", false},   // the curve falls after it
+        {true, "dAngleLeft", "1e999", false},
     };
     for (const Case& c : cases) {
         Ref<LensProfile> profile = NewProfile(c.fisheye);
@@ -277,6 +289,12 @@ TEST(LensProfile, UnusableValuesFailTheLoad) {
         Ref<XmlDocument> document = Ref<XmlDocument>::Adopt(ParseXmlDocument(text.c_str()));
         ASSERT_TRUE(document);
         EXPECT_EQ(profile->LoadProfile(document.get()), c.loads ? 1 : 0) << c.element << ' ' << c.text;
+        // A refusal names the element it stopped at, for the message the user sees.
+        if (c.loads) {
+            EXPECT_EQ(profile->ReadProblem(), "") << c.element << ' ' << c.text;
+        } else {
+            EXPECT_NE(profile->ReadProblem().find(c.element), std::string::npos) << profile->ReadProblem();
+        }
         for (double v : profile->dCurveArray) EXPECT_TRUE(std::isfinite(v)) << c.element << ' ' << c.text;
         if (!c.loads && std::string(c.element) == "dCurveArray") {
             // Whatever was read, no curve of non-finite numbers is ever evaluated.

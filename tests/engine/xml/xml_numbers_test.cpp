@@ -72,6 +72,31 @@ TEST(XmlNumbers, DoublesReadLikeWcstod) {
 }
 
 // Qt switches the C locale to the user's; a decimal comma must not reach the files.
+TEST(XmlNumbers, DecimalNumbersAreReadStrictly) {
+    struct Case { const char* text; bool isDouble, isInt; double value; };
+    const Case cases[] = {
+        {"0.300000000000000", true, false, 0.3}, {"-12", true, true, -12}, {"+7", true, true, 7},
+        {" 1.5\n", true, false, 1.5},            {"1e-3", true, false, 0.001}, {".5", true, false, 0.5},
+        {"5.", true, false, 5},                   {"2147483647", true, true, 2147483647.0},
+        {"2147483648", true, false, 2147483648.0},
+        {"", false, false, 0},      {"  ", false, false, 0},    {"0.3abc", false, false, 0},
+        {"1 2", false, false, 0},   {"0x10", false, false, 0},  {"0x0.4p0", false, false, 0},
+        {"inf", false, false, 0},   {"nan", false, false, 0},   {"-nan", false, false, 0},
+        {"1e999", false, false, 0}, {"1e", false, false, 0},    {"--1", false, false, 0},
+        {".", false, false, 0},     {"1,5", false, false, 0},   {"１", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        double d = -99;
+        std::int32_t i = -99;
+        EXPECT_EQ(ParseDecimalDouble(c.text, d), c.isDouble) << '"' << c.text << '"';
+        EXPECT_EQ(ParseDecimalInt(c.text, i), c.isInt) << '"' << c.text << '"';
+        EXPECT_EQ(d, c.isDouble ? c.value : -99) << '"' << c.text << '"';
+        EXPECT_EQ(i, c.isInt ? static_cast<std::int32_t>(c.value) : -99) << '"' << c.text << '"';
+    }
+    double d = -99;
+    EXPECT_FALSE(ParseDecimalDouble(nullptr, d));
+}
+
 TEST(XmlNumbers, IndependentOfTheProcessLocale) {
     xml_test::TempFolder folder;
     if (!xml_test::HaveTool("localedef")) GTEST_SKIP() << "localedef is not installed";
