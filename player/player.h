@@ -85,7 +85,9 @@ public:
     virtual int GetNotifyMask() = 0;
     // mask word = (word & ~mask) | (mask & bits)
     virtual void SetNotifyMask(int mask, int bits) = 0;
-    // The object that receives kNotifyFrameDrawn after each frame (none when null).
+    // The object that receives kNotifyFrameDrawn after each frame (none when null). It must belong
+    // to the player window's thread (another thread's object names none); it may be deleted while it
+    // is named, and its handler may call the player.
     virtual void SetFrameNotifyWindow(QObject* window) = 0;
     // A value kept for the caller.
     virtual void SetUserValue(int value) = 0;

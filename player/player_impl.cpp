@@ -4,6 +4,7 @@
 #include "dib_image.h"
 #include "record/panorama.h"
 #include "button_strip.h"
+#include "frame_notice_relay.h"
 #include "player_messages.h"
 #include "player_strings.h"
 #include "player_widget.h"
@@ -54,10 +55,12 @@ bool PlayerImpl::Initialise(QWidget* parent, long x, long y, long width, long he
 
     parent_ = parent;
     widget_ = new PlayerWidget(*this, parent);
+    relay_ = std::make_unique<FrameNoticeRelay>();
     shared_->requests.With([&](PlayerRequests& r) {
         r.qualityName = quality;
         r.window = widget_.data();
         r.parent = parent;
+        r.frameRelay = relay_.get();
     });
     widget_->setGeometry(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
     OnWindowResized(widget_->width() - kStripWidth, widget_->height());
@@ -69,6 +72,8 @@ bool PlayerImpl::Initialise(QWidget* parent, long x, long y, long width, long he
 PlayerImpl::~PlayerImpl() {
     StopWorker();
     delete widget_.data();
+    // A frame notice handler may destroy the player: the relay then goes once it has returned.
+    if (relay_ && relay_->Delivering()) relay_.release()->deleteLater();
     if (stopped_ && workerThread_.joinable()) {
         // The worker did not end in time: it may still use what it was given, so it keeps it.
         workerThread_.detach();
@@ -101,7 +106,7 @@ void PlayerImpl::StopWorker() {
     shared_->requests.With([](PlayerRequests& r) {
         r.window = nullptr;
         r.parent = nullptr;
-        r.frameNotifyWindow = nullptr;
+        r.frameRelay = nullptr;
     });
     shared_->stop.Set();
     if (workerThread_.joinable() && shared_->exited.WaitFor(kStopWait)) workerThread_.join();
@@ -226,13 +231,20 @@ void PlayerImpl::SetNotifyMask(int mask, int bits) {
         // Let the frame under way finish first, so that its notices still follow the old mask.
         constexpr int kMaxSleeps = 10000;
         const std::uint64_t seen = FrameCounter();
-        for (int i = 0; i < kMaxSleeps && FrameCounter() == seen; ++i) QThread::msleep(1);
+        for (int i = 0; i < kMaxSleeps && !FrameFinishedSince(seen); ++i) QThread::msleep(1);
     }
     Update([=](PlayerRequests& r) { r.notifyMask = (r.notifyMask & ~mask) | (mask & bits); });
 }
 
+bool PlayerImpl::FrameFinishedSince(std::uint64_t seen) {
+    // A frame whose notice waits to be handled is finished, and the handler may be this very
+    // thread's caller: waiting for the frame after it would hold both threads up.
+    return shared_->requests.With([seen](PlayerRequests& r) { return r.frameCounter != seen || r.awaitingFrameNotice; });
+}
+
 void PlayerImpl::SetFrameNotifyWindow(QObject* window) {
-    Update([window](PlayerRequests& r) { r.frameNotifyWindow = window; });
+    const bool named = relay_ && relay_->SetTarget(window);
+    Update([named](PlayerRequests& r) { r.frameNoticeWanted = named; });
 }
 
 void PlayerImpl::SetUserValue(int value) { userValue_ = value; }

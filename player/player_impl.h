@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+class FrameNoticeRelay;
 class PlayerWidget;
 class QWidget;
 struct WindowMessage;
@@ -88,6 +89,8 @@ private:
     void Update(Change&& change);
     void SetQuality(int nameString, bool interpolation, int sharpRequest);
     void ReleaseAll();
+    // True once the worker's frame that was under way at `seen` frames has finished.
+    bool FrameFinishedSince(std::uint64_t seen);
 
     struct FrameCopy {
         std::vector<std::uint8_t> bytes;
@@ -99,6 +102,7 @@ private:
     std::shared_ptr<PlayerShared> shared_;
     FrameCopy frameCopy_;
     std::unique_ptr<PlayerWorker> worker_;
+    std::unique_ptr<FrameNoticeRelay> relay_;
     std::thread workerThread_;
     bool stopped_ = false;
     Bitmap32* poleOverlay_ = nullptr;

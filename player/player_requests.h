@@ -64,10 +64,15 @@ struct PlayerRequests {
     PendingValues pending;
 
     int notifyMask = 0xFFFF;
-    QObject* frameNotifyWindow = nullptr;
-    // Where the worker posts; cleared before the window goes away.
+    // Where the worker posts (and sends the frame notice, through the relay); cleared before the
+    // window goes away.
     QObject* window = nullptr;
     QObject* parent = nullptr;
+    QObject* frameRelay = nullptr;
+    // A window is named for the frame notice.
+    bool frameNoticeWanted = false;
+    // The worker waits for a frame notice to be handled: its frame is finished.
+    bool awaitingFrameNotice = false;
 
     PublishedView published;
     std::uint64_t frameCounter = 0;

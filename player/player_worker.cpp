@@ -119,12 +119,18 @@ PlayerWorker::FrameOutcome PlayerWorker::RunFrame(const TurnSpeeds& speeds) {
 }
 
 void PlayerWorker::Deliver(const FrameOutcome& outcome) {
-    QObject* frameWindow = shared_.requests.With([&](PlayerRequests& r) {
-        // Posting under the box's mutex: the window clears these pointers under it before it goes.
+    const std::shared_ptr<SendReply> frameNotice = shared_.requests.With([&](PlayerRequests& r) {
+        // Posting and queueing under the box's mutex: the window clears these pointers under it
+        // before they go.
         if (outcome.drawn) PostWindowMessage(r.window, player_message::kFrameReady);
         for (unsigned notice : outcome.notices) PostWindowMessage(r.parent, notice);
-        return r.window != nullptr ? r.frameNotifyWindow : nullptr;
+        std::shared_ptr<SendReply> reply;
+        if (outcome.drawn && r.frameNoticeWanted)
+            reply = QueueSentMessage(r.frameRelay, WindowMessage{Player::kNotifyFrameDrawn, 0, 0});
+        r.awaitingFrameNotice = reply != nullptr;
+        return reply;
     });
-    if (outcome.drawn && frameWindow != nullptr)
-        SendWindowMessage(frameWindow, WindowMessage{Player::kNotifyFrameDrawn, 0, 0}, nullptr, &shared_.stop);
+    if (!frameNotice) return;
+    AwaitSentMessage(*frameNotice, nullptr, &shared_.stop);
+    shared_.requests.With([](PlayerRequests& r) { r.awaitingFrameNotice = false; });
 }

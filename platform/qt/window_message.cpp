@@ -114,19 +114,26 @@ bool PostWindowMessage(QObject* receiver, unsigned id, std::uintptr_t wParam, st
 
 bool SendWindowMessage(QObject* receiver, const WindowMessage& message, std::intptr_t* result, const SyncEvent* abort) {
     if (receiver == nullptr) return false;
-    std::intptr_t answer = 0;
-    bool handled = false;
     if (receiver->thread() == QThread::currentThread()) {
         MessageEvent event(message);
         QCoreApplication::sendEvent(receiver, &event);
-        handled = event.isAccepted();
-        answer = event.Result();
-    } else {
-        auto reply = std::make_shared<SendReply>();
-        auto* event = new MessageEvent(message, reply);
-        QCoreApplication::postEvent(receiver, event);
-        handled = reply->Await(abort, answer);
+        if (result) *result = event.Result();
+        return event.isAccepted();
     }
+    const std::shared_ptr<SendReply> reply = QueueSentMessage(receiver, message);
+    return AwaitSentMessage(*reply, result, abort);
+}
+
+std::shared_ptr<SendReply> QueueSentMessage(QObject* receiver, const WindowMessage& message) {
+    if (receiver == nullptr) return nullptr;
+    auto reply = std::make_shared<SendReply>();
+    QCoreApplication::postEvent(receiver, new MessageEvent(message, reply));
+    return reply;
+}
+
+bool AwaitSentMessage(SendReply& reply, std::intptr_t* result, const SyncEvent* abort) {
+    std::intptr_t answer = 0;
+    const bool handled = reply.Await(abort, answer);
     if (result) *result = answer;
     return handled;
 }

@@ -61,3 +61,11 @@ bool PostWindowMessage(QObject* receiver, unsigned id, std::uintptr_t wParam = 0
 // False also when the receiver is null or the message was dropped without being handled.
 bool SendWindowMessage(QObject* receiver, const WindowMessage& message, std::intptr_t* result = nullptr,
                        const SyncEvent* abort = nullptr);
+
+// SendWindowMessage in two halves, for a sender on another thread than the receiver's. Queueing is
+// the only moment the receiver itself is touched, so a sender that keeps the receiver alive under a
+// lock of its own need not hold that lock while it waits; a receiver deleted afterwards drops the
+// message and the wait ends, unhandled. Null for a null receiver.
+std::shared_ptr<SendReply> QueueSentMessage(QObject* receiver, const WindowMessage& message);
+// Waits for the answer of a queued message, as SendWindowMessage does.
+bool AwaitSentMessage(SendReply& reply, std::intptr_t* result = nullptr, const SyncEvent* abort = nullptr);

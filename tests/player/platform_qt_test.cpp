@@ -173,6 +173,20 @@ TEST(WindowMessage, AbortedSendReturnsAndIsNeverDelivered) {
     EXPECT_TRUE(receiver.received.empty());
 }
 
+TEST(WindowMessage, AQueuedSendEndsUnhandledWhenItsReceiverIsDeleted) {
+    auto* receiver = new Recorder;
+    std::shared_ptr<SendReply> reply;
+    std::thread queuer([&] { reply = QueueSentMessage(receiver, {0x40, 0, 0}); });
+    queuer.join();
+    ASSERT_NE(reply, nullptr);
+    delete receiver;  // takes its queued message with it
+    std::atomic<bool> handled{true};
+    std::thread waiter([&] { handled = AwaitSentMessage(*reply); });
+    waiter.join();  // no abort event: the answer came with the deletion
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(QueueSentMessage(nullptr, {0x40, 0, 0}), nullptr);
+}
+
 TEST(StringTable, LoadCutsToTheBufferWithoutSplittingCharacters) {
     const StringTable table{{1, "標準"}, {2, "abc\xF0\x9F\x98\x80"}};
     EXPECT_EQ(table.Text(1), QString::fromUtf8("標準"));

@@ -22,10 +22,13 @@ class RecordingParent : public QWidget {
 public:
     std::vector<unsigned> notices;
     QStringList droppedPaths;
+    // Called for each notice as it is handled, on the window thread.
+    std::function<void(unsigned)> onNotice;
 
     bool event(QEvent* event) override {
         if (const WindowMessage* m = MessageOf(event)) {
             notices.push_back(m->id);
+            if (onNotice) onNotice(m->id);
             if (m->id == Player::kNotifyFilesDropped) droppedPaths = DroppedFilesFromHandle(m->wParam)->paths;
             event->accept();
             return true;
