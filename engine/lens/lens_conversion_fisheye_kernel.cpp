@@ -6,6 +6,9 @@ namespace {
 
 constexpr double kWeightScale = 256.0;  // 8-bit weights, sums of four products shifted down by 16
 
+// True when index lies in [0, count): every mirrored row and column is held to the picture.
+inline bool IndexInside(int index, int count) { return index >= 0 && index < count; }
+
 // Bilinear sample at a photo point. Points left of or below the photo's first column or row are
 // outside: truncation towards zero would otherwise give them negative weights and wrapped colours.
 inline void SamplePoint(const PixelRows& photo, double px, double py, std::uint8_t* out) {
@@ -31,7 +34,9 @@ void FisheyeRows(const FisheyeMapping& m, const PixelRows& photo, const PixelRow
     const int C = m.axisColumn, A = m.axisRow, W = m.width, H = m.height;
     for (int i = offsetBegin; i < offsetEnd; ++i) {
         const int rowUp = A + i, rowDown = A - i;
-        const bool upInside = rowUp < H, downInside = rowDown >= 0;
+        // The axis row may be the row just above the picture (a small upper limit puts it on the
+        // top edge), so both mirrored rows are held to the picture.
+        const bool upInside = IndexInside(rowUp, H), downInside = IndexInside(rowDown, H);
         if (!upInside && !downInside) continue;
         std::uint8_t* up = upInside ? destination.rows[rowUp] : nullptr;
         std::uint8_t* down = downInside ? destination.rows[rowDown] : nullptr;
@@ -41,8 +46,8 @@ void FisheyeRows(const FisheyeMapping& m, const PixelRows& photo, const PixelRow
         const double uyZero = se > 0 ? 1.0 : (se < 0 ? -1.0 : 0.0);
         for (int k = 0; k < m.columnCount; ++k) {
             const int colRight = C + k, colLeft = C - k;
-            const bool rightInside = colRight < W, leftInside = colLeft >= 0;
-            if (!rightInside && !leftInside) break;  // both only move further out
+            if (colRight >= W && colLeft < 0) break;  // both only move further out
+            const bool rightInside = IndexInside(colRight, W), leftInside = IndexInside(colLeft, W);
             const double a = ce * m.sinTable[k];
             const double rho = std::sqrt(se2 + a * a);
             double ux = 0, uy = uyZero;
@@ -115,13 +120,14 @@ void ConvertFisheyeReference(const FisheyeMapping& m, const PixelRows& photo, co
             const double dy = r * uy, dx = -r * ux;
             const int up = m.axisRow + i, down = m.axisRow - i;
             const int right = m.axisColumn + k, left = m.axisColumn - k;
-            if (up < m.height) {
-                if (right < m.width) sample(m.centerX + dx, m.centerY + dy, up, right);
-                if (left >= 0) sample(m.centerX - dx, m.centerY + dy, up, left);
+            const bool rightInside = IndexInside(right, m.width), leftInside = IndexInside(left, m.width);
+            if (IndexInside(up, m.height)) {
+                if (rightInside) sample(m.centerX + dx, m.centerY + dy, up, right);
+                if (leftInside) sample(m.centerX - dx, m.centerY + dy, up, left);
             }
-            if (down >= 0) {
-                if (right < m.width) sample(m.centerX + dx, m.centerY - dy, down, right);
-                if (left >= 0) sample(m.centerX - dx, m.centerY - dy, down, left);
+            if (IndexInside(down, m.height)) {
+                if (rightInside) sample(m.centerX + dx, m.centerY - dy, down, right);
+                if (leftInside) sample(m.centerX - dx, m.centerY - dy, down, left);
             }
         }
     }

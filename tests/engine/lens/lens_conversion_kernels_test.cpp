@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <vector>
 
 using namespace conversion_test;
 
@@ -82,6 +84,104 @@ TEST(LensConversionKernels, FisheyeFastEqualsPlain) {
         ASSERT_EQ(ConvertFisheyeWithKernel(l2, photo.get(), plain.get(), b, 1, ConversionKernel::kReference),
                   ConversionStatus::kOk);
         ASSERT_TRUE(SamePixels(*fast, *plain)) << "trial " << trial;
+    }
+}
+
+// A picture whose rows lie inside larger lines: one spare pixel left and right of every row and one
+// spare line above the top row (its pointer sits in the row table too), all holding a marker that
+// no write may change.
+class GuardedPicture {
+public:
+    static constexpr std::uint8_t kMarker = 0xA5;
+    GuardedPicture(int width, int height) : width_(width), height_(height) {
+        lines_.assign(static_cast<std::size_t>(height + 1), std::vector<std::uint8_t>((width + 2) * 3, kMarker));
+        for (auto& line : lines_) rows_.push_back(line.data() + 3);
+        for (int y = 0; y < height; ++y) std::fill(rows_[y], rows_[y] + width * 3, std::uint8_t{1});
+    }
+    PixelRows Rows() { return {rows_.data(), width_, height_}; }
+    // The marker bytes that were changed.
+    int TouchedGuards() const {
+        int touched = 0;
+        for (int y = 0; y <= height_; ++y)
+            for (int i = 0; i < (width_ + 2) * 3; ++i) {
+                const bool guard = y == height_ || i < 3 || i >= (width_ + 1) * 3;
+                if (guard && lines_[y][i] != kMarker) ++touched;
+            }
+        return touched;
+    }
+    // Pixels of the picture itself that still hold their first value.
+    int Untouched() const {
+        int untouched = 0;
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) untouched += rows_[y][x * 3] == 1 && rows_[y][x * 3 + 1] == 1;
+        return untouched;
+    }
+
+private:
+    int width_, height_;
+    std::vector<std::vector<std::uint8_t>> lines_;
+    std::vector<std::uint8_t*> rows_;
+};
+
+TEST(LensConversionKernels, FisheyeAxisOnTheTopOrRightEdgeWritesOnlyThePicture) {
+    // A small upper limit truncates the axis row to H (the row above the top one); angle limits at
+    // the edge of the usable range put the axis column on W. Every mirrored write must stay on the
+    // picture, in both kernels, and every pixel of the picture is still written.
+    Curve curve;
+    Ref<Bitmap24> photo = MakeNoise(200, 200, 21);
+    const PixelRows source{photo->GetRows(), 200, 200};
+    struct Case {
+        const char* name;
+        int axisColumn, axisRow;
+    };
+    const int W = 40, H = 24;
+    for (const Case& c : {Case{"top edge", 17, H}, Case{"right edge", W, 9}, Case{"top right corner", W, H},
+                          Case{"bottom left corner", 0, 0}}) {
+        FisheyeMapping m;
+        m.centerX = 100;
+        m.centerY = 100;
+        m.radius = 90;
+        m.rimAngle = kHalfPi;
+        m.axisColumn = c.axisColumn;
+        m.axisRow = c.axisRow;
+        m.azimuthStep = -2.4 / W;
+        m.elevationStep = 1.5 / H;
+        m.columnCount = std::max(c.axisColumn + 1, W - c.axisColumn);
+        m.rowCount = std::max(c.axisRow + 1, H - c.axisRow);
+        m.width = W;
+        m.height = H;
+        std::vector<double> cosTable(m.columnCount), sinTable(m.columnCount);
+        for (int k = 0; k < m.columnCount; ++k) {
+            cosTable[k] = std::cos(k * m.azimuthStep);
+            sinTable[k] = std::sin(k * m.azimuthStep);
+        }
+        m.cosTable = cosTable.data();
+        m.sinTable = sinTable.data();
+        GuardedPicture fast(W, H), plain(W, H);
+        ConvertFisheyeRows(m, source, fast.Rows(), 0, m.rowCount);
+        ConvertFisheyeReference(m, source, plain.Rows());
+        EXPECT_EQ(fast.TouchedGuards(), 0) << c.name << ", fast kernel";
+        EXPECT_EQ(plain.TouchedGuards(), 0) << c.name << ", plain kernel";
+        EXPECT_EQ(fast.Untouched(), 0) << c.name;
+        EXPECT_EQ(plain.Untouched(), 0) << c.name;
+    }
+}
+
+TEST(LensConversionKernels, FisheyeLockWithASmallUpperLimitConvertsInsideThePicture) {
+    // A legal lock: the range holds the axis, but H · above / (above − below) is below 1, so the
+    // axis row lands on the top edge. Under AddressSanitizer a write past the picture stops here.
+    Curve curve;
+    Ref<Bitmap24> photo = MakeNoise(200, 200, 22);
+    for (ConversionKernel kernel : {ConversionKernel::kFast, ConversionKernel::kReference}) {
+        FisheyeLensConversion lens = MakeFisheyeLens(&curve.curve);
+        lens.dAngleAbove = 0.01;
+        lens.dAngleBelow = -1.5;
+        Ref<Bitmap24> picture = MakePicture(48, 32, [](int, int) { return Bgr{1, 1, 1}; });
+        PanoramaView view;
+        ASSERT_EQ(ConvertFisheyeWithKernel(lens, photo.get(), picture.get(), view, 1, kernel), ConversionStatus::kOk);
+        EXPECT_EQ(view.dAngleAbove, 0.01);
+        // The top row looks one row step below the axis: written from the photo, not left alone.
+        for (int x = 0; x < 48; ++x) EXPECT_FALSE(PixelAt(*picture, x, 31)[0] == 1 && PixelAt(*picture, x, 31)[1] == 1) << x;
     }
 }
 
