@@ -166,7 +166,7 @@ void ViewRenderer::KeepInsidePicture() {
         elevation = good;
     }
     double good = 0, bad = std::remainder(azimuth_ - anchor, kTwoPi);
-    for (int i = 0; i < kSearchSteps; ++i) {
+    for (int i = 0; i < kSearchSteps && bad != 0; ++i) {  // a full circle turns freely: no search
         const double middle = (good + bad) / 2;
         (ShowsOnlyPictureAt(anchor + middle, elevation, focal_) ? good : bad) = middle;
     }

@@ -196,3 +196,56 @@ TEST(OmbrinaCli, UnusableLensFilesAreRefusedNamingTheElement) {
 }
 
 }  // namespace
+
+// Pure black pixels of a picture (the scene of the samples has none; the lens's photographs are black
+// only outside what they hold).
+long BlackPixels(const Bitmap24& picture) {
+    long black = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint8_t* p = picture.GetRows()[y] + 3 * x;
+            black += (p[0] | p[1] | p[2]) == 0;
+        }
+    return black;
+}
+
+// The fisheye samples: one whose circle runs off the photograph above and below, one whose circle
+// just fits. Views kept inside them, towards every edge and pole, show nothing black, and neither
+// does the wide strip's last column.
+TEST(OmbrinaCli, FisheyeViewsAndStripsShowNoBlack) {
+    TempDir dir;
+    struct Case { const char* photo; const char* lens; };
+    for (const Case& c : {Case{"魚眼レンズ190度.jpg", "魚眼レンズ"}, Case{"魚眼レンズ180度.jpg", "広角"}}) {
+        SCOPED_TRACE(c.photo);
+        const std::string pano = dir / "pano.jpg";
+        ASSERT_EQ(RunOmbrina("convert " + Sample(c.photo) + " --lens " + c.lens + " -o " + pano).status, 0);
+        for (const char* zoom : {"1", "0.01"})
+            for (const char* bearing : {"0", "60", "90", "270", "300"})
+                for (const char* elevation : {"-90", "-30", "0", "45", "90"}) {
+                    const std::string out = dir / "view.bmp";
+                    const Result r = RunOmbrina("view " + pano + " --azimuth " + bearing + " --elevation " + elevation +
+                                                " --zoom " + zoom + " --size 480x270 -o " + out);
+                    ASSERT_EQ(r.status, 0) << r.output;
+                    auto view = Load(out);
+                    ASSERT_TRUE(view);
+                    EXPECT_EQ(BlackPixels(*view), 0) << r.output;
+                }
+        const Result wide = RunOmbrina("view " + pano + " --wide --size 900x200 -o " + (dir / "wide.bmp"));
+        ASSERT_EQ(wide.status, 0) << wide.output;
+        auto strip = Load(dir / "wide.bmp");
+        ASSERT_TRUE(strip);
+        long lastColumnBlack = 0;
+        for (int y = 0; y < strip->Height(); ++y) {
+            const std::uint8_t* p = strip->GetRows()[y] + 3 * (strip->Width() - 1);
+            lastColumnBlack += (p[0] | p[1] | p[2]) == 0;
+        }
+        // The strip shows the picture's corners outside the lens circle; its last column shows the
+        // picture's last column, black only where the first column is black too.
+        long firstColumnBlack = 0;
+        for (int y = 0; y < strip->Height(); ++y) {
+            const std::uint8_t* p = strip->GetRows()[y];
+            firstColumnBlack += (p[0] | p[1] | p[2]) == 0;
+        }
+        EXPECT_LE(lastColumnBlack, firstColumnBlack + 2);
+    }
+}

@@ -228,3 +228,22 @@ TEST_F(PlayerTest, ReturnToTheFirstViewCrossesAzimuthZeroTheShortWay) {
     EXPECT_EQ(player_->GetHorizontalAngle(), 0);
     for (double azimuth : path) EXPECT_TRUE(azimuth >= start || azimuth < 1e-9) << azimuth;
 }
+
+// The view area (400 − 96 = 304 × 300, a 320 × 320 view once rounded up to 32) shows the view's
+// direction in its middle pixel: the first view looks at the horizon, which the test panorama's
+// green ramp puts at 127.5, and the top and bottom rows lie equally far above and below it.
+TEST_F(PlayerTest, TheViewsDirectionIsInTheMiddleOfTheViewArea) {
+    ShowPanorama();
+    ASSERT_EQ(player_->GetVerticalAngle(), 0);
+    QImage shot;
+    ASSERT_TRUE(PumpUntil([&] {
+        shot = Window()->grab().toImage();
+        return shot.pixel(100, 100) != kGrey;
+    }));
+    const int viewWidth = kWidth - 96;
+    const int middleX = viewWidth / 2;
+    // Buffer row h/2 from the bottom is window row h − 1 − h/2 from the top.
+    const int middleY = kHeight - 1 - kHeight / 2;
+    EXPECT_NEAR(qGreen(shot.pixel(middleX, middleY)), 127.5, 1.5);
+    EXPECT_NEAR(qGreen(shot.pixel(middleX, 0)) + qGreen(shot.pixel(middleX, kHeight - 1)), 255, 3);
+}

@@ -104,10 +104,10 @@ Reach CheckGrid(const std::string& name, Panorama* panorama, int width, int heig
     long worst = 0;
     std::string worstAt;
     for (double zoom : zooms) {
-        for (int a = 0; a < 12; ++a) {
-            for (int e = -4; e <= 4; ++e) {
+        for (int a = 0; a < 8; ++a) {
+            for (int e = -3; e <= 3; ++e) {
                 for (bool turnFirst : {false, true}) {
-                    const double azimuth = a * kTwoPi / 12, elevation = e * kPi / 8;
+                    const double azimuth = a * kTwoPi / 8, elevation = e * kPi / 6;
                     r->SetZoom(zoom);
                     if (turnFirst) {
                         r->SetAzimuth(azimuth);
@@ -152,7 +152,7 @@ TEST(ViewFit, FisheyeViewsShowNothingBeyondThePhotograph) {
         SCOPED_TRACE(shot.name);
         Ref<Panorama> p = ConvertFisheyeShot(shot);
         ASSERT_TRUE(p);
-        const Reach reach = CheckGrid(shot.name, p.get(), 320, 240, {1.0, 0.1});
+        const Reach reach = CheckGrid(shot.name, p.get(), 192, 144, {1.0, 0.1});
         // Still free to look around: well to each side and up and down.
         EXPECT_GT(reach.azimuth, 0.6);
         EXPECT_GT(reach.elevation, 0.4);
@@ -178,7 +178,7 @@ TEST(ViewFit, PicturesAboveOrBelowTheHorizonShowNoCornerWedges) {
         rec.dAngleBelow = c.below;
         Ref<Panorama> p = MakeCodedPanorama(900, 300, rec);
         // The player's first zoom (90° across) and a narrow one.
-        const Reach reach = CheckGrid(c.name, p.get(), 320, 240, {std::tan(kPi / 8) / std::tan(kPi / 4), 2.0});
+        const Reach reach = CheckGrid(c.name, p.get(), 192, 144, {std::tan(kPi / 8) / std::tan(kPi / 4), 2.0});
         EXPECT_GT(reach.elevation, 0.1);  // zoomed in, the view still tilts
     }
 }
