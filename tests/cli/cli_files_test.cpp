@@ -105,31 +105,34 @@ TEST(OmbrinaCliFiles, AConversionEndedWhileWritingLeavesNoTemporaryFile) {
         picture->SetFileName(photo.c_str());
         ASSERT_EQ(picture->Save(), 0);
     }
-    const fs::path out = dir.path / "out";
-    fs::create_directory(out);
-    const pid_t pid = Start({OMBRINA_CLI, "convert", photo, "--lens", "標準", "--quality", "100", "-o",
-                             (out / "panorama.jpg").string()});
-    ASSERT_GT(pid, 0);
+    // JPEG is written by the program itself, PNG by the codec plugin with its own copy of the code.
+    for (const char* name : {"panorama.jpg", "panorama.png"}) {
+        const fs::path out = dir.path / "out";
+        fs::create_directory(out);
+        const pid_t pid = Start({OMBRINA_CLI, "convert", photo, "--lens", "標準", "--quality", "100", "-o",
+                                 (out / name).string()});
+        ASSERT_GT(pid, 0);
 
-    // As soon as the output's temporary file appears, the write is under way: end it there.
-    bool seen = false;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!seen && std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) break;  // ended before writing
-        seen = !Listing(out).empty();
-        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // As soon as the output's temporary file appears, the write is under way: end it there.
+        bool seen = false;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) break;  // ended before writing
+            seen = !Listing(out).empty();
+            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (seen) {
+            ::kill(pid, SIGTERM);
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        } else if (::waitpid(pid, &status, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(seen) << name << ": the conversion ended (status " << status << ") before its output was begun";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << name << ": status " << status;
+        EXPECT_EQ(Listing(out), std::vector<std::string>{}) << name << ": left behind after SIGTERM";
     }
-    if (seen) {
-        ::kill(pid, SIGTERM);
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    } else if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(seen) << "the conversion ended (status " << status << ") before its output was begun";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
-    EXPECT_EQ(Listing(out), std::vector<std::string>{}) << "left behind after SIGTERM";
 }
 
 }  // namespace
