@@ -83,9 +83,16 @@ int DibPicture::Attach(const DecodedPicture& picture) {
         header.bV4Width <= 0 || header.bV4Height <= 0 ||
         !DibSizeAllowed(header.bV4Width, header.bV4Height, bitsPerPixel_))
         return 0;
+    // Everything that can fail comes before the picture takes anything over: a refusal leaves the
+    // section with the caller, who deletes it, and this picture as it was.
     const std::size_t stride = DibStride(header.bV4Width, bitsPerPixel_);
     std::uint8_t** rows = MakeRowTable(static_cast<std::uint8_t*>(picture.bits), header.bV4Height, stride);
     if (rows == nullptr) return 0;
+    char* comment = nullptr;
+    if (picture.comment != nullptr && (comment = strdup(picture.comment)) == nullptr) {
+        std::free(rows);
+        return 0;
+    }
     // Our handles own their memory, so a replaced picture is freed here rather than leaked.
     if (handle_ != nullptr && handle_ != picture.handle) DeleteDibSection(handle_);
     std::free(rows_);
@@ -97,7 +104,9 @@ int DibPicture::Attach(const DecodedPicture& picture) {
     width_ = header.bV4Width;
     height_ = header.bV4Height;
     header_ = header;
-    return SetComment(picture.comment);
+    FreeComment();
+    comment_ = comment;
+    return 1;
 }
 
 int DibPicture::Sharpen(DibPicture* destination, int shift) {

@@ -42,7 +42,9 @@ public:
     int SetComment(const char* text);
 
     // Takes over the picture of a reader record: handle and pixels become this picture's, the
-    // comment is copied. 1, or 0 when the row table cannot be allocated.
+    // comment is copied. 1, or 0 when the record does not fit this class or memory for the row
+    // table or the comment runs out; after 0 the record is still the caller's and this picture
+    // is unchanged.
     int Attach(const DecodedPicture& picture);
 
     // Sharpens into `destination` (same class and size, both at least 2×2) with strength 1/2^shift.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -19,21 +20,41 @@ enum SlotState : int {
     kRemoving = 3,  // taken by the signal handler; never handed out again
 };
 
-struct Slot {
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table without locks");
+
+}  // namespace
+
+struct TemporaryFileSlot {
     std::atomic<int> state{kFree};
     char path[PATH_MAX];
 };
+using Slot = TemporaryFileSlot;
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table without locks");
+// The table: the signal handler has no other way to find the files. A program that installs the
+// handler exports it by this name (see tools/ombrina), because the codec plugin carries its own
+// copy of this code and must list its files where the program's handler looks.
+extern "C" Slot OmbrinaTemporaryFiles[kSlots];
+Slot OmbrinaTemporaryFiles[kSlots];
 
-// The one table of the process: the signal handler has no other way to find the files.
-Slot gSlots[kSlots];
+namespace {
+
+Slot* Table() {
+    static Slot* const table = [] {
+        void* shared = ::dlsym(RTLD_DEFAULT, "OmbrinaTemporaryFiles");
+        return shared != nullptr ? static_cast<Slot*>(shared) : OmbrinaTemporaryFiles;
+    }();
+    return table;
+}
+
+// The table the installed handler clears, chosen before it is installed.
+Slot* gHandlerTable = nullptr;
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void RemoveAndDie(int signal) {
     const int savedErrno = errno;
-    for (Slot& slot : gSlots) {
+    for (int i = 0; i < kSlots; ++i) {
+        Slot& slot = gHandlerTable[i];
         int expected = kCreated;
         if (slot.state.compare_exchange_strong(expected, kRemoving)) ::unlink(slot.path);
     }
@@ -46,6 +67,7 @@ void RemoveAndDie(int signal) {
 }  // namespace
 
 void RemoveTemporaryFilesOnSignals() {
+    gHandlerTable = Table();
     for (int signal : kSignals) {
         struct sigaction previous {};
         if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
@@ -67,28 +89,28 @@ void TemporaryFileEntry::Reserve(const char* path) {
     if (slot_ < 0) {
         for (int i = 0; i < kSlots && slot_ < 0; ++i) {
             int expected = kFree;
-            if (gSlots[i].state.compare_exchange_strong(expected, kReserved)) slot_ = i;
+            if (Table()[i].state.compare_exchange_strong(expected, kReserved)) slot_ = i;
         }
         if (slot_ < 0) return;
     } else {
         // Back to reserved before the name changes under the handler's eyes.
         int expected = kCreated;
-        gSlots[slot_].state.compare_exchange_strong(expected, kReserved);
-        if (gSlots[slot_].state.load() != kReserved) return;
+        Table()[slot_].state.compare_exchange_strong(expected, kReserved);
+        if (Table()[slot_].state.load() != kReserved) return;
     }
-    std::memcpy(gSlots[slot_].path, path, length + 1);
+    std::memcpy(Table()[slot_].path, path, length + 1);
 }
 
 void TemporaryFileEntry::Created() {
     if (slot_ < 0) return;
     int expected = kReserved;
-    gSlots[slot_].state.compare_exchange_strong(expected, kCreated);
+    Table()[slot_].state.compare_exchange_strong(expected, kCreated);
 }
 
 void TemporaryFileEntry::Release() {
     if (slot_ < 0) return;
     // A slot the handler has taken stays taken: the program is ending.
     for (int expected : {kCreated, kReserved})
-        if (gSlots[slot_].state.compare_exchange_strong(expected, kFree)) break;
+        if (Table()[slot_].state.compare_exchange_strong(expected, kFree)) break;
     slot_ = -1;
 }

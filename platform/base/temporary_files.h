@@ -7,7 +7,9 @@
 #pragma once
 
 // Installs the removing handlers for SIGINT, SIGTERM and SIGHUP. A signal that the program was
-// started with ignored (as `nohup` and background jobs do) stays ignored.
+// started with ignored (as `nohup` and background jobs do) stays ignored. A program that calls this
+// exports its table under the name OmbrinaTemporaryFiles (linker option --export-dynamic-symbol), so
+// that plugins, which carry their own copy of this code, list their files in it too.
 void RemoveTemporaryFilesOnSignals();
 
 // A place in the table. Reserve it with the name before the file is created, mark it created once

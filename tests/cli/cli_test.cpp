@@ -1,49 +1,17 @@
 // The command-line tool as a user runs it: on the shipped samples, with overrides, and with bad input.
+#include "cli_support.h"
 #include "picture/bitmap.h"
 #include "record/panorama.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-Result RunOmbrina(const std::string& arguments) {
-    Result r;
-    const std::string command = std::string(OMBRINA_CLI) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) r.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-std::string Sample(const char* name) { return "'" + std::string(OMBRINA_BIN_DIR) + "/サンプル素材/サンプル画像/" + name + "'"; }
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/ombrina-cli-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using namespace cli_test;
 
 Ref<Bitmap24> Load(const std::string& path) { return Ref<Bitmap24>::Adopt(CreateBitmap24FromFile(path.c_str())); }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -155,6 +158,30 @@ TEST(ReplacingFile, FinishedAndFailedWritesLeaveNothingForASignalToTake) {
     EXPECT_EQ(ending.signal, SIGTERM);
     EXPECT_EQ(ReadText(target), "kept");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"kept.ivl"});
+}
+
+TEST(ReplacingFile, ThreadsWritingAtOnceEachReplaceTheirOwnFile) {
+    // The batch converter writes one file per thread; the table of temporary files is shared.
+    TempDir dir;
+    constexpr int kThreads = 8, kRounds = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const fs::path target = dir.path / ("out-" + std::to_string(t));
+            for (int round = 0; round < kRounds; ++round) {
+                const std::string text = std::to_string(t) + "/" + std::to_string(round);
+                ReplacingFile file;
+                if (file.Create(target.c_str()) != 0 || file.Write(text.data(), text.size()) != 0) ++failures;
+                // Every other write is abandoned: its temporary file goes, the last good one stays.
+                if (round % 2 == 0 && file.Commit() != 0) ++failures;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(dir.Names().size(), static_cast<std::size_t>(kThreads));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(ReadText(dir.path / ("out-" + std::to_string(t))), std::to_string(t) + "/" + std::to_string(kRounds - 2));
 }
 
 TEST(File, PipesAndDevicesAreRefusedAtOnce) {

@@ -34,8 +34,17 @@ std::string PictureErrorText(int code) {
     case win_error::kInvalidData: return "not a valid picture file";
     case win_error::kInvalidParameter: return "invalid picture";
     case win_error::kDiskFull: return "the disk is full";
+    case win_error::kFilenameTooLong: return "the file name is too long";
     default: return "cannot read or write the picture (error " + std::to_string(code) + ")";
     }
+}
+
+std::string FileErrorText(const std::string& path, int code) {
+    // The files refuse what is not a regular file as they refuse a folder; say which it was.
+    struct stat st {};
+    if (code == win_error::kAccessDenied && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file (a pipe, a socket or a device)";
+    return PictureErrorText(code);
 }
 
 bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& error) {
@@ -48,7 +57,7 @@ bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& e
     if (const int code = picture->Load()) {
         // The readers report a picture they cannot decode as a plain failure.
         error = path + ": " + (code == win_error::kInvalidFunction ? "not a valid picture file, or a damaged one"
-                                                                    : PictureErrorText(code));
+                                                                    : FileErrorText(path, code));
         picture.reset();
         return false;
     }
@@ -62,7 +71,7 @@ bool SavePicture(Bitmap24& picture, const std::string& path, int quality, std::s
     const int code = picture.Save();
     picture.SetFileName(previous.c_str());
     if (code != 0) {
-        error = path + ": " + PictureErrorText(code);
+        error = path + ": " + FileErrorText(path, code);
         return false;
     }
     return true;

@@ -16,6 +16,8 @@ bool FindLens(const std::string& pathOrName, LensInfo& lens, std::string& error)
 
 // The words for a Windows error code from the picture readers and writers.
 std::string PictureErrorText(int code);
+// The same for the file `path`, telling a folder, a pipe or a device from a plain refusal.
+std::string FileErrorText(const std::string& path, int code);
 
 // Loads a picture; false with a message naming the file.
 bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& error);

@@ -1,6 +1,8 @@
 // ombrina: converting lens photographs into panoramas, and looking into panoramas, without a screen.
 #include "commands.h"
 
+#include "temporary_files.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
         PrintUsage();
         return argc < 2 ? 2 : 0;
     }
+    // An interrupted conversion must not leave a half-written panorama of hundreds of megabytes
+    // under a temporary name.
+    RemoveTemporaryFilesOnSignals();
     const char* command = argv[1];
     if (std::strcmp(command, "convert") == 0) return RunConvert(argc, argv);
     if (std::strcmp(command, "info") == 0) return RunInfo(argc, argv);
