@@ -57,7 +57,7 @@ Bytes Jpeg(const std::vector<std::pair<int, Bytes>>& segments) {
 
 Bytes Bmp(int infoSize, std::int64_t width, std::int64_t height) {
     Bytes b{'B', 'M'};
-    AppendLe(b, 0, 4 + 4 + 4);  // file size, reserved, pixel offset: not looked at
+    b.resize(b.size() + 4 + 4 + 4);  // file size, reserved, pixel offset: not looked at
     AppendLe(b, infoSize, 4);
     AppendLe(b, width, infoSize == 12 ? 2 : 4);
     AppendLe(b, height, infoSize == 12 ? 2 : 4);
