@@ -6,8 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,6 +83,78 @@ TEST(OmbrinaCli, SeveralPhotographsGoToAFolder) {
     EXPECT_NE(r.output.find("2 of 2 photographs converted"), std::string::npos) << r.output;
 }
 
+// Copies of one sample under different names: a batch of photographs of the same size.
+std::vector<std::string> SampleCopies(const TempDir& dir, const char* sample, int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(dir / ("photo" + std::to_string(i) + ".jpg"));
+        fs::copy_file(std::string(OMBRINA_BIN_DIR) + "/サンプル素材/サンプル画像/" + sample, paths.back());
+    }
+    return paths;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += " " + w;
+    return text;
+}
+
+TEST(OmbrinaCli, ASmallMemoryBudgetStillConvertsEveryPhotograph) {
+    TempDir dir;
+    const std::vector<std::string> photos = SampleCopies(dir, "魚眼レンズ180度.jpg", 4);
+    // One megabyte is far below what one photograph needs: each runs alone, none fails.
+    const Result r = RunOmbrina("convert" + Joined(photos) + " --lens 広角 --max-size 400 --threads 4 --memory 1 -o " +
+                                (dir / "out"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("4 of 4 photographs converted"), std::string::npos) << r.output;
+    for (int i = 0; i < 4; ++i) {
+        auto p = Load(dir / ("out/photo" + std::to_string(i) + "-panorama.jpg"));
+        ASSERT_TRUE(p) << i;
+        EXPECT_EQ(p->Height(), 400);
+    }
+}
+
+// Runs the tool with its output thrown away; the exit status and the peak resident memory (kB).
+std::pair<int, long> RunMeasured(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{OMBRINA_CLI};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return {-1, 0};
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child) return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+TEST(OmbrinaCli, TheMemoryBudgetKeepsTheBatchPeakDown) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep freed memory for themselves; peaks say nothing here";
+#endif
+    TempDir dir;
+    std::vector<std::string> arguments{"convert"};
+    for (const std::string& photo : SampleCopies(dir, "魚眼レンズ180度.jpg", 4)) arguments.push_back(photo);
+    for (const char* word : {"--lens", "広角", "--threads", "4", "-o"}) arguments.push_back(word);
+    arguments.push_back(dir / "out");
+    std::vector<std::string> ample = arguments, small = arguments;
+    ample.insert(ample.end(), {"--memory", "100000"});
+    small.insert(small.end(), {"--memory", "1"});
+    const auto [ampleStatus, amplePeak] = RunMeasured(ample);
+    const auto [smallStatus, smallPeak] = RunMeasured(small);
+    ASSERT_EQ(ampleStatus, 0);
+    ASSERT_EQ(smallStatus, 0);
+    // Four photographs at once against one at a time.
+    EXPECT_LT(smallPeak, amplePeak * 6 / 10) << "peaks " << smallPeak << " kB and " << amplePeak << " kB";
+}
+
 // Pixels of the compass letters' magenta near the middle of a view.
 int LetterPixelsNearTheMiddle(const Bitmap24& view) {
     int count = 0;
@@ -127,6 +208,8 @@ TEST(OmbrinaCli, BadInputFailsClearlyAndLeavesTheOldOutput) {
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens nosuchlens -o " + out, "no lens"},
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --quality 101 -o " + out, "--quality"},
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --bogus -o " + out, "unknown option"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " " + Sample("標準レンズ.jpg") + " --memory 0 -o " + (dir / "d"), "--memory"},
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --memory 2GB -o " + out, "--memory"},
         {"info " + Sample("標準レンズ.jpg"), "without a panorama record"},
     };
     for (const Case& c : cases) {

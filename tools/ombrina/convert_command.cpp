@@ -5,12 +5,16 @@
 
 #include "kestrin_profiles.h"
 #include "lens/lens_conversion.h"
+#include "memory_budget.h"
 #include "photo_conversion.h"
+#include "picture_header.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -217,6 +221,22 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
     return true;
 }
 
+// The most memory converting `photoPath` holds at once, judged from the photograph's header before
+// it is decoded. The decoded photograph, its unfiltered copy and the panorama with its preview come
+// to about three times the photograph's pixel memory; turning the photograph takes as much again
+// (a 9600×7200 fisheye photograph peaked at 2.65 times its 207 MB plainly, 5.2 times turned). A
+// photograph whose header gives no size is taken to need everything: it runs alone.
+std::uint64_t ConversionNeed(const std::string& photoPath, const ConvertOptions& o) {
+    constexpr std::uint64_t kPhotographsHeld = 3;
+    constexpr std::uint64_t kPhotographsHeldTurned = 6;
+    constexpr std::uint64_t kFixedBytes = 32ull << 20;  // lens files, tables, codec state
+    PictureSize size;
+    if (!ReadPictureSize(photoPath, size)) return std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t stride = (static_cast<std::uint64_t>(size.width) * 3 + 3) & ~std::uint64_t{3};
+    const std::uint64_t photoBytes = stride * static_cast<std::uint64_t>(size.height);
+    return photoBytes * (o.rotate != 0 ? kPhotographsHeldTurned : kPhotographsHeld) + kFixedBytes;
+}
+
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -232,7 +252,7 @@ std::string OutputNameFor(const std::string& photo, const std::string& folder, c
 
 int RunConvert(int argc, char** argv) {
     CliArgs args({"output", "lens", "center", "radius", "inner", "north", "max-size", "max-width", "sample",
-                  "quality", "filter", "rotate", "format", "threads"},
+                  "quality", "filter", "rotate", "format", "threads", "memory"},
                  {"help"});
     std::string error;
     if (!args.Parse(argc, argv, 2, error)) {
@@ -260,6 +280,18 @@ int RunConvert(int argc, char** argv) {
         Complain("--threads takes a whole number from 1 to 64");
         return 2;
     }
+    constexpr int kMaxMemoryMegabytes = 1 << 24;  // 16 TiB
+    std::uint64_t memoryBudget = 0;
+    if (auto v = args.Value("memory")) {
+        int megabytes = 0;
+        if (!ParseInt(*v, megabytes) || megabytes < 1 || megabytes > kMaxMemoryMegabytes) {
+            Complain("--memory takes a whole number of megabytes from 1 to " + std::to_string(kMaxMemoryMegabytes));
+            return 2;
+        }
+        memoryBudget = static_cast<std::uint64_t>(megabytes) << 20;
+    } else {
+        memoryBudget = DefaultBatchBudget();
+    }
 
     if (photos.size() == 1 && !IsFolder(*out)) {
         std::string report;
@@ -271,7 +303,8 @@ int RunConvert(int argc, char** argv) {
         return ok ? 0 : 1;
     }
 
-    // Several photographs: one per core, each converted on one thread.
+    // Several photographs: one per core, each converted on one thread, as many at once as the
+    // memory budget holds.
     if (!IsFolder(*out) && ::mkdir(out->c_str(), 0777) != 0) {
         Complain("cannot create the output folder " + *out);
         return 1;
@@ -281,10 +314,15 @@ int RunConvert(int argc, char** argv) {
     std::atomic<int> failures{0};
     std::size_t done = 0;
     std::mutex outputLock;
+    MemoryBudget budget(memoryBudget);
     auto worker = [&] {
         for (std::size_t i = next++; i < photos.size(); i = next++) {
             std::string report;
-            const bool ok = ConvertOne(photos[i], OutputNameFor(photos[i], *out, o.format), o, 1, report);
+            bool ok = false;
+            {
+                const MemoryLease lease(budget, ConversionNeed(photos[i], o));
+                ok = ConvertOne(photos[i], OutputNameFor(photos[i], *out, o.format), o, 1, report);
+            }
             std::lock_guard<std::mutex> lock(outputLock);
             ++done;
             if (terminal) std::fprintf(stderr, "\r\033[K");

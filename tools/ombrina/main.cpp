@@ -25,6 +25,8 @@ void PrintConvertUsage() {
         "  --rotate P             rotation slider position -100 … 100 (fisheye and ordinary lenses)\n"
         "  --format jpg|bmp|png   output type for several photographs (default jpg)\n"
         "  --threads N            cores to use (default: all)\n"
+        "  --memory MB            memory several photographs may take together (default: half of\n"
+        "                         what is available); the others wait, one alone always runs\n"
         "  Defaults for the lens circle come from the lens's .ini file, as in the lens-file dialog.\n");
 }
 
