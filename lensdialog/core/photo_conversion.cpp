@@ -10,6 +10,7 @@
 #include "xml/xml_element.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace corvato {
@@ -110,6 +111,13 @@ FilterArea AreaOf(const LensPhotoState& state) {
         area.shape = FilterArea::Shape::kFisheyeDisc;
     }
     return area;
+}
+
+// True when the fisheye circle does not lie wholly inside the photograph. In 64 bits: the centre
+// and radius come from defaults files and dragging and may be any 32-bit values.
+bool CircleExceedsPhoto(const LensModel& lens, int w, int h) {
+    const std::int64_t r = lens.nRadiusOuter, x = lens.ptCenter.x, y = lens.ptCenter.y;
+    return x < r || w - x < r || h - y < r || y < r;
 }
 
 bool RotationAllowed(const LensPhotoState& state) { return !state.dontConvert && state.viewType != 3; }
@@ -239,10 +247,8 @@ bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& pla
         }
         state.lensImage->SetLens(state.lens.get());
         Place(*state.lens, placement, state.viewType);
-        if (IsFisheyeKind(state.viewType)) {
-            const int r = state.lens->nRadiusOuter, x = state.lens->ptCenter.x, y = state.lens->ptCenter.y;
-            state.circleExceedsPhoto = x < r || state.photoWidth - x < r || state.photoHeight - y < r || y < r;
-        }
+        if (IsFisheyeKind(state.viewType))
+            state.circleExceedsPhoto = CircleExceedsPhoto(*state.lens, state.photoWidth, state.photoHeight);
         size = LimitedSize(state.lensImage->GetPanoramaSize(), state.viewType, limits);
     }
     state.panorama = Ref<Panorama>::Adopt(CreatePanorama(size.width, size.height));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -123,6 +125,58 @@ TEST(PhotoConversion, FilterAndRotationStartFromTheUnfilteredPhotographEachTime)
     ASSERT_TRUE(corvato::ConvertPhoto(s, choices, error)) << error;
     ASSERT_EQ(s.photo->Width(), 300);
     EXPECT_EQ(std::vector<std::uint8_t>(s.photo->GetBits(), s.photo->GetBits() + s.photo->Stride() * 200), original);
+}
+
+TEST(PhotoConversion, AbsurdCentresInTheDefaultsFileAreRefusedWithoutOverflow) {
+    // Any number may stand in a defaults file; the placement saturates at the 32-bit range and every
+    // later step (the overflow flag, the centre turned with the photograph, the shading, the
+    // conversion) must work with such values without overflowing: a circle that cannot reach the
+    // photograph is refused with a message, one whose radius is merely cut converts.
+    ShippedFolder f;
+    struct Case {
+        const char* centreX;
+        const char* centreY;
+        const char* outer;
+        bool exceeds;  // the fisheye circle does not lie wholly inside the photograph
+        bool converts;
+    };
+    const Case cases[] = {
+        {"1e12", "0.5", "0.97", true, false},    {"-1e12", "0.5", "0.97", true, false},
+        {"0.5", "1e12", "0.97", true, false},    {"0.5", "-1e12", "0.97", true, false},
+        {"1e12", "1e12", "0.97", true, false},   {"-1e12", "-1e12", "-1e12", false, false},
+        {"0.5", "1e12", "-1e12", false, false},  {"0.5", "0.5", "1e12", true, true},
+        {"0.5", "0.5", "-1e12", false, false},
+    };
+    for (const char* file : {"fisheye-180.ivl", "round-360.ivl"}) {
+        const LensInfo lens = f.Lens(file);
+        const bool round = lens.viewType == 3;
+        for (const Case& c : cases) {
+            const std::string what = std::string(file) + " centre " + c.centreX + "," + c.centreY + " outer " + c.outer;
+            {
+                std::ofstream ini(LensDefaultsPath(lens.path));
+                ini << "[LensLock]\nLensCenterX=" << c.centreX << "\nLensCenterY=" << c.centreY
+                    << "\nLensIRadius=0.2\nLensORadius=" << c.outer << "\n";
+            }
+            const int w = 320, h = 240;
+            const LensPlacement p = corvato::DialogPlacement(LoadLensDefaults(lens.path), w, h,
+                                                             round ? LensKind::Round : LensKind::Fisheye);
+            corvato::LensPhotoState s;
+            std::string error;
+            auto photo = Photo(w, h);
+            ASSERT_TRUE(corvato::TakePhotoIn(photo.get(), lens, p, {}, s, error)) << what << ": " << error;
+            if (!round) {
+                EXPECT_EQ(s.circleExceedsPhoto, c.exceeds) << what;
+            }
+            for (int position : round ? std::vector<int>{0} : std::vector<int>{0, 37, 100, -100}) {
+                corvato::ConversionChoices choices;
+                choices.rotationPosition = position;
+                choices.filterProfile = 3;  // measured over the disc or ring around the absurd centre
+                error.clear();
+                EXPECT_EQ(corvato::ConvertPhoto(s, choices, error), c.converts) << what << " at " << position;
+                EXPECT_EQ(error.empty(), c.converts) << what << " at " << position;
+            }
+        }
+    }
 }
 
 TEST(PhotoConversion, RefusedRequests) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -83,6 +85,41 @@ TEST(PhotoRotation, FreeAngleSizeAndLensCentreMatchTheResampling) {
         // A flat area stays flat (the spline weights sum to one; truncation may lose one step).
         const int mx = rw / 2 - 20, my = rh / 2;
         EXPECT_NEAR(Px(*turned, mx, my)[0], 10, 1);
+    }
+}
+
+TEST(PhotoRotation, CentresFarOffThePhotographStayFarOffOnTheirSide) {
+    // Absurd lens centres (a defaults file may hold any number) turn without overflowing: the
+    // turned point is the exact one, held to the 32-bit range, never wrapped to the other side.
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    const int w = 4000, h = 3000;
+    auto held = [](double v) { return static_cast<int>(std::clamp(v, double(kMin), double(kMax))); };
+    struct Centre {
+        int x, y;
+    };
+    for (int position : {100, -100, 37, -63}) {
+        const double angle = RotationAngleForPosition(position);
+        int rw = 0, rh = 0;
+        RotatedSize(w, h, angle, rw, rh);
+        for (const Centre& c : {Centre{kMin, 1500}, Centre{kMax, 1500}, Centre{2000, kMin}, Centre{2000, kMax},
+                                Centre{kMax, kMax}, Centre{kMin, kMin}, Centre{kMin, kMax}}) {
+            double ex, ey;
+            if (position == 100) {
+                ex = c.y;
+                ey = double(w) - 1 - c.x;
+            } else if (position == -100) {
+                ex = double(h) - 1 - c.y;
+                ey = c.x;
+            } else {
+                const double dx = c.x - w / 2.0, dy = c.y - h / 2.0;
+                ex = rw / 2 + std::round(std::cos(angle) * dx - std::sin(angle) * dy);
+                ey = rh / 2 + std::round(std::cos(angle) * dy + std::sin(angle) * dx);
+            }
+            int x = 0, y = 0;
+            RotatePoint(w, h, angle, c.x, c.y, x, y);
+            EXPECT_EQ(x, held(ex)) << "position " << position << ", centre " << c.x << "," << c.y;
+            EXPECT_EQ(y, held(ey)) << "position " << position << ", centre " << c.x << "," << c.y;
+        }
     }
 }
 
