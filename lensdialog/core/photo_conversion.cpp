@@ -124,7 +124,7 @@ bool RotationAllowed(const LensPhotoState& state) { return !state.dontConvert &&
 
 // The unfiltered photograph again, filtered and turned as chosen, unless it already is.
 bool PreparePhotograph(LensPhotoState& state, const ConversionChoices& choices, std::string& error) {
-    const double angle = RotationAngleForPosition(std::clamp(choices.rotationPosition, -100, 100));
+    const double angle = RotationAngleForPosition(AllowedRotationPosition(state, choices.rotationPosition));
     if (angle != 0 && !RotationAllowed(state)) {
         error = "this lens's photographs cannot be turned";
         return false;
@@ -198,6 +198,13 @@ bool ConvertUnchanged(LensPhotoState& state, std::string& error) {
 }
 
 }  // namespace
+
+int AllowedRotationPosition(const LensPhotoState& state, int position) {
+    position = std::clamp(position, -100, 100);
+    if (!state.circleExceedsPhoto || !state.lens || !IsFisheyeKind(state.viewType)) return position;
+    if (position < -50) return -100;
+    return position < 51 ? 0 : 100;
+}
 
 LensPlacement DialogPlacement(const LensSettings& settings, int width, int height, LensKind kind) {
     return PlaceLens(settings, width, height, kind);
@@ -299,8 +306,10 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         error = "the lens circle gives no panorama (" + std::to_string(size.width) + "×" + std::to_string(size.height) + ")";
         return false;
     }
-    if (!ConvertLensToPanorama(*lens, panorama.get(), choices.sampleMode, choices.threads)) {
-        error = "the photograph could not be converted with this lens circle";
+    if (const ConversionStatus status = ConvertLensWithStatus(*lens, panorama.get(), choices.sampleMode, choices.threads);
+        status != ConversionStatus::kOk) {
+        error = std::string("the photograph could not be converted with this lens circle: ") +
+                ConversionStatusText(status);
         return false;
     }
     PanoramaView& view = panorama->GetView();
