@@ -97,6 +97,10 @@ PanoramaSize FisheyeLens::GetPanoramaSize() const {
 }
 
 bool ConvertLensToPanorama(LensModel& lens, Panorama* panorama, int sampleMode, int threads) {
+    return ConvertLensWithStatus(lens, panorama, sampleMode, threads) == ConversionStatus::kOk;
+}
+
+ConversionStatus ConvertLensWithStatus(LensModel& lens, Panorama* panorama, int sampleMode, int threads) {
     ConversionStatus status = ConversionStatus::kNoProfile;
     if (lens.IsKindOf(kTypeRoundLens)) {
         auto& round = static_cast<RoundLens&>(lens);
@@ -112,7 +116,7 @@ bool ConvertLensToPanorama(LensModel& lens, Panorama* panorama, int sampleMode, 
         status = ConvertFisheyeToPanorama(c, lens.Photo(), panorama, threads);
         if (status == ConversionStatus::kOk) TakeAngles(lens, c);
     }
-    return status == ConversionStatus::kOk;
+    return status;
 }
 
 RoundLensConversion ConversionRecordOf(const RoundLens& lens) {

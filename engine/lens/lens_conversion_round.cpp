@@ -25,8 +25,11 @@ void SetRoundAngles(PanoramaView& view, const RoundLensConversion& lens, double 
         view.dAngleRight = 0;
         view.dAngleLeft = 0;
     } else {
-        view.dAngleRight = WrapTwoPi(right - lens.dAngleNorthDirection);
-        view.dAngleLeft = WrapTwoPi(left - lens.dAngleNorthDirection);
+        // Column c samples the photo angle north − left + c·dφ, which is azimuth left − c·dφ: the
+        // lens's limits already are azimuths, and subtracting north again would shift the record
+        // by exactly the north angle.
+        view.dAngleRight = WrapTwoPi(right);
+        view.dAngleLeft = WrapTwoPi(left);
     }
     if (lens.bReverseVertical) {
         view.dAngleAbove = -lens.dAngleBelow;

@@ -99,6 +99,9 @@ LensModel* CreateLensFromDocuments(XmlDocument* profileDocument, XmlDocument* lo
 // The model's conversion split across `threads` cores (the virtual one uses one); the pixels are
 // the same for any number of threads.
 [[nodiscard]] bool ConvertLensToPanorama(LensModel& lens, Panorama* panorama, int sampleMode, int threads);
+// The same, saying why a conversion failed (for messages); kOk when it succeeded.
+[[nodiscard]] ConversionStatus ConvertLensWithStatus(LensModel& lens, Panorama* panorama, int sampleMode,
+                                                     int threads);
 
 std::int32_t TruncToInt32(double value);
 // a × b / c computed in 64 bits (the product of two photo coordinates overflows 32 bits), then

@@ -88,7 +88,7 @@ int XmlDocument::GetXmlText(char* buffer, int size) const {
     try {
         std::string text;
         if (declared_) {
-            text = kXmlDeclaration;
+            text = kTextDeclaration;
             text += '\n';
         }
         if (!SerializeXmlDocumentBody(dom_->Doc(), "UTF-8", static_cast<std::size_t>(INT32_MAX) - 1, text)) return 0;

@@ -34,9 +34,10 @@ public:
     [[nodiscard]] int CreateRoot(const char* name);
     // A new element object for the root (one reference for the caller), or null without a root.
     [[nodiscard]] XmlElement* GetRoot();
-    // The whole document as UTF-8 text with a terminating zero, starting with the declaration for
-    // documents made here or loaded from a file. Returns the bytes written (zero included); with
-    // `size` 0 the bytes needed; 0 on failure or when `size` is too small (nothing written then).
+    // The whole document as UTF-8 text with a terminating zero, starting with a declaration that
+    // says UTF-8 (files are saved in Shift_JIS, this text is not) for documents made here or loaded
+    // from a file. Returns the bytes written (zero included); with `size` 0 the bytes needed; 0 on
+    // failure or when `size` is too small (nothing written then).
     int GetXmlText(char* buffer, int size) const;
 
     bool HasTree() const { return dom_ != nullptr; }

@@ -18,6 +18,8 @@ inline constexpr std::size_t kMaxXmlDocumentBytes = std::size_t{4} << 20;
 // The declaration every saved file starts with; the file is then written in that encoding.
 inline constexpr char kXmlDeclaration[] = "<?xml version='1.0' encoding='Shift_JIS'?>";
 inline constexpr char kSavedEncoding[] = "Shift_JIS";
+// The declaration of a document's text in memory, which is UTF-8 like every text in memory.
+inline constexpr char kTextDeclaration[] = "<?xml version='1.0' encoding='UTF-8'?>";
 
 // One libxml2 document. Elements that callers still hold (XmlElement) share ownership, so a
 // document that is reloaded or released stays alive until its last element goes. Nodes removed

@@ -52,6 +52,22 @@ double GetDouble(const std::uint8_t* in) {
 // stored placement comes back unchanged on portrait photographs too.
 int RadiusUnit(int width, int height) { return std::min(width, height) / 2; }
 
+// The stored fraction for `value`: value / scale, moved by a few units in the last place when
+// that quotient does not lead back onto `value` through `place` (the placement's product and
+// truncation, rising with the fraction when `rising`). Without this a circle stored and loaded
+// again lands a pixel short in a few percent of cases (1 − 5/19 times 19 is 4.999…).
+template <class Place>
+double FractionFor(int value, double quotient, bool rising, const Place& place) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double f = quotient;
+    for (int step = 0; step < 16; ++step) {
+        const int placed = place(f);
+        if (placed == value) return f;
+        f = std::nextafter(f, (placed < value) == rising ? kInfinity : -kInfinity);
+    }
+    return quotient;  // not reachable (a radius beyond the limit placing allows): keep the quotient
+}
+
 }  // namespace
 
 std::string LensDefaultsPath(const std::string& lensInfoPath) {
@@ -125,12 +141,16 @@ LensSettings CaptureLensSettings(const LensPlacement& placement, int width, int 
                                  const LensSettings& previous) {
     LensSettings s = previous;
     if (width <= 0 || height <= 0) return s;
-    const double unit = RadiusUnit(width, height);
-    s.centerX = placement.centerX / static_cast<double>(width);
-    s.centerY = 1.0 - placement.centerY / static_cast<double>(height);
-    if (unit > 0) s.outerRadius = placement.radiusOuter / unit;
+    // Each fraction is the one that PlaceLens turns back into the same whole pixel.
+    const double w = width, h = height, unit = RadiusUnit(width, height);
+    s.centerX = FractionFor(placement.centerX, placement.centerX / w, true,
+                            [&](double f) { return TruncToInt(w * f); });
+    s.centerY = FractionFor(placement.centerY, 1.0 - placement.centerY / h, false,
+                            [&](double f) { return TruncToInt(h - h * f); });
+    auto radius = [&](double f) { return TruncToInt(unit * f); };
+    if (unit > 0) s.outerRadius = FractionFor(placement.radiusOuter, placement.radiusOuter / unit, true, radius);
     if (kind == LensKind::Round) {
-        if (unit > 0) s.innerRadius = placement.radiusInner / unit;
+        if (unit > 0) s.innerRadius = FractionFor(placement.radiusInner, placement.radiusInner / unit, true, radius);
         s.northDirection = placement.northDirection;
     }
     return s;

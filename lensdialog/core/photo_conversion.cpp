@@ -10,6 +10,7 @@
 #include "xml/xml_element.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace corvato {
@@ -114,11 +115,18 @@ FilterArea AreaOf(const LensPhotoState& state) {
     return area;
 }
 
+// True when the fisheye circle does not lie wholly inside the photograph. In 64 bits: the centre
+// and radius come from defaults files and dragging and may be any 32-bit values.
+bool CircleExceedsPhoto(const LensModel& lens, int w, int h) {
+    const std::int64_t r = lens.nRadiusOuter, x = lens.ptCenter.x, y = lens.ptCenter.y;
+    return x < r || w - x < r || h - y < r || y < r;
+}
+
 bool RotationAllowed(const LensPhotoState& state) { return !state.dontConvert && state.viewType != 3; }
 
 // The unfiltered photograph again, filtered and turned as chosen, unless it already is.
 bool PreparePhotograph(LensPhotoState& state, const ConversionChoices& choices, std::string& error) {
-    const double angle = RotationAngleForPosition(std::clamp(choices.rotationPosition, -100, 100));
+    const double angle = RotationAngleForPosition(AllowedRotationPosition(state, choices.rotationPosition));
     if (angle != 0 && !RotationAllowed(state)) {
         error = "this lens's photographs cannot be turned";
         return false;
@@ -193,6 +201,13 @@ bool ConvertUnchanged(LensPhotoState& state, std::string& error) {
 
 }  // namespace
 
+int AllowedRotationPosition(const LensPhotoState& state, int position) {
+    position = std::clamp(position, -100, 100);
+    if (!state.circleExceedsPhoto || !state.lens || !IsFisheyeKind(state.viewType)) return position;
+    if (position < -50) return -100;
+    return position < 51 ? 0 : 100;
+}
+
 LensPlacement DialogPlacement(const LensSettings& settings, int width, int height, LensKind kind) {
     return PlaceLens(settings, width, height, kind);
 }
@@ -241,10 +256,8 @@ bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& pla
         }
         state.lensImage->SetLens(state.lens.get());
         Place(*state.lens, placement, state.viewType);
-        if (IsFisheyeKind(state.viewType)) {
-            const int r = state.lens->nRadiusOuter, x = state.lens->ptCenter.x, y = state.lens->ptCenter.y;
-            state.circleExceedsPhoto = x < r || state.photoWidth - x < r || state.photoHeight - y < r || y < r;
-        }
+        if (IsFisheyeKind(state.viewType))
+            state.circleExceedsPhoto = CircleExceedsPhoto(*state.lens, state.photoWidth, state.photoHeight);
         size = LimitedSize(state.lensImage->GetPanoramaSize(), state.viewType, limits);
     }
     state.panorama = Ref<Panorama>::Adopt(CreatePanorama(size.width, size.height));
@@ -295,8 +308,10 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         error = "the lens circle gives no panorama (" + std::to_string(size.width) + "×" + std::to_string(size.height) + ")";
         return false;
     }
-    if (!ConvertLensToPanorama(*lens, panorama.get(), choices.sampleMode, choices.threads)) {
-        error = "the photograph could not be converted with this lens circle";
+    if (const ConversionStatus status = ConvertLensWithStatus(*lens, panorama.get(), choices.sampleMode, choices.threads);
+        status != ConversionStatus::kOk) {
+        error = std::string("the photograph could not be converted with this lens circle: ") +
+                ConversionStatusText(status);
         return false;
     }
     PanoramaView& view = panorama->GetView();

@@ -58,7 +58,8 @@ bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& pla
 
 struct ConversionChoices {
     int filterProfile = 0;      // 0: none
-    int rotationPosition = 0;   // the rotation slider, −100 … 100 (fisheye and ordinary photographs)
+    int rotationPosition = 0;   // the rotation slider, −100 … 100 (fisheye and ordinary photographs),
+                                // taken as AllowedRotationPosition gives it
     int threads = 1;            // cores to split the conversion over
     SampleMode sampleMode = kSampleBilinear;
     // When set, the converted panorama is cut to the size limits like the preview; the dialog's
@@ -66,6 +67,12 @@ struct ConversionChoices {
     bool limitSize = false;
     SizeLimits limits;
 };
+
+// The rotation slider's position as the dialog lets it be: when a fisheye circle runs off the
+// photograph (a free turn would bring white wedges into the circle and leave the shading
+// unturned) only quarter turns, below −50 → −100, below 51 → 0, else 100; otherwise the position
+// held to −100 … 100.
+int AllowedRotationPosition(const LensPhotoState& state, int position);
 
 // Applies filter and rotation to the photograph and converts it into state.panorama: a finished
 // panorama whose picture carries the IVP text. For an ordinary photograph nothing is converted and

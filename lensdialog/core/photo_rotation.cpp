@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kQuarterTurnTolerance = 0.00001;
+
+// A whole number held to the 32-bit range (NaN gives 0).
+int HeldToInt(double v) {
+    if (!(v == v)) return 0;
+    constexpr double kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(v, kLow, kHigh));
+}
 
 // x + 0.5 truncated toward zero.
 double RoundHalfUpTrunc(double x) { return std::trunc(x + 0.5); }
@@ -135,13 +143,16 @@ Bitmap24* RotatePhoto(const Bitmap24& photo, double angle) {
 }
 
 void RotatePoint(int width, int height, double angle, int x, int y, int& rotatedX, int& rotatedY) {
+    // A lens centre may lie anywhere (defaults files and locks are not checked for sense): the
+    // arithmetic is done in doubles, exact for 32-bit coordinates, and the result is held to the
+    // 32-bit range, so a centre far off the photograph stays far off on its own side.
     switch (QuarterTurnOf(angle)) {
     case Turn::Clockwise:
         rotatedX = y;
-        rotatedY = width - 1 - x;
+        rotatedY = HeldToInt(double(width) - 1 - x);
         return;
     case Turn::CounterClockwise:
-        rotatedX = height - 1 - y;
+        rotatedX = HeldToInt(double(height) - 1 - y);
         rotatedY = x;
         return;
     case Turn::None: break;
@@ -150,8 +161,8 @@ void RotatePoint(int width, int height, double angle, int x, int y, int& rotated
     RotatedSize(width, height, angle, rw, rh);
     const double c = std::cos(angle), s = std::sin(angle);
     const double dx = x - width / 2.0, dy = y - height / 2.0;
-    rotatedX = rw / 2 + static_cast<int>(std::lround(c * dx - s * dy));
-    rotatedY = rh / 2 + static_cast<int>(std::lround(c * dy + s * dx));
+    rotatedX = HeldToInt(rw / 2 + std::round(c * dx - s * dy));
+    rotatedY = HeldToInt(rh / 2 + std::round(c * dy + s * dx));
 }
 
 void RotateShadeSides(double angle, const double photoSides[4], double panoramaSides[4]) {

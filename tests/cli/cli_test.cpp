@@ -1,5 +1,6 @@
 // The command-line tool as a user runs it: on the shipped samples, with overrides, and with bad input.
 #include "cli_support.h"
+#include "lens/lens_conversion.h"
 #include "picture/bitmap.h"
 #include "record/panorama.h"
 
@@ -155,6 +156,33 @@ TEST(OmbrinaCli, TheMemoryBudgetKeepsTheBatchPeakDown) {
     EXPECT_LT(smallPeak, amplePeak * 6 / 10) << "peaks " << smallPeak << " kB and " << amplePeak << " kB";
 }
 
+TEST(OmbrinaCli, AFisheyeCircleRunningOffThePhotographTurnsByQuartersOnly) {
+    // As with the dialog's slider: a free angle would bring white wedges into the circle and leave
+    // the shading unturned, so the position snaps (below −50 → −100, below 51 → 0, else 100) and
+    // the tool says so.
+    TempDir dir;
+    auto convert = [&](int position, const std::string& out) {
+        return RunOmbrina("convert " + Sample("魚眼レンズ190度.jpg") + " --lens 魚眼レンズ --max-size 300 --rotate " +
+                          std::to_string(position) + " -o " + out);
+    };
+    struct Case { int position, snapped; };
+    for (const Case& c : {Case{37, 0}, Case{50, 0}, Case{51, 100}, Case{-51, -100}, Case{-50, 0}}) {
+        const std::string free = dir / "free.bmp", quarter = dir / "quarter.bmp";
+        const Result r = convert(c.position, free);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("--rotate " + std::to_string(c.position) + " taken as " + std::to_string(c.snapped)),
+                  std::string::npos)
+            << r.output;
+        const Result q = convert(c.snapped, quarter);
+        ASSERT_EQ(q.status, 0) << q.output;
+        EXPECT_EQ(q.output.find("taken as"), std::string::npos) << q.output;
+        auto a = Load(free), b = Load(quarter);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->Width(), b->Width());
+        EXPECT_EQ(MeanAbsoluteDifference(*a, *b), 0.0) << c.position;
+    }
+}
+
 // Pixels of the compass letters' magenta near the middle of a view.
 int LetterPixelsNearTheMiddle(const Bitmap24& view) {
     int count = 0;
@@ -205,6 +233,10 @@ TEST(OmbrinaCli, BadInputFailsClearlyAndLeavesTheOldOutput) {
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 --center 5000,10 -o " + out, "outside"},
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 --inner 2000 -o " + out, "--inner"},
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 --rotate 50 -o " + out, "turned"},
+        {"convert " + Sample("魚眼レンズ180度.jpg") + " --lens 広角 --north 30 -o " + out, "--north"},
+        // The defaults' inner radius (326) lies beyond this outer one: the conversion says why it fails.
+        {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens 全方位 --radius 100 -o " + out,
+         ConversionStatusText(ConversionStatus::kBadGeometry)},
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --lens nosuchlens -o " + out, "no lens"},
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --quality 101 -o " + out, "--quality"},
         {"convert " + Sample("全方位ミラーレンズ.jpg") + " --bogus -o " + out, "unknown option"},

@@ -88,6 +88,65 @@ INSTANTIATE_TEST_SUITE_P(Lenses, RoundTrip,
                                            RoundCase{"mirrored", CurveShape::kBulging, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct PartialRangeCase {
+    const char* name;
+    double north, right, left;  // radians; right > left runs across the photo's 0 direction
+};
+
+class RoundPartialRange : public ::testing::TestWithParam<PartialRangeCase> {};
+
+TEST_P(RoundPartialRange, CompassLettersStandAtTheAzimuthsTheRecordGives) {
+    // Only the record tells a viewer which azimuth a column shows (column 0 is dAngleLeft, the
+    // azimuth falling by the span / width per column): each letter the range holds must be found
+    // at the column the record puts its azimuth, whatever the lens's north direction.
+    const PartialRangeCase& c = GetParam();
+    auto shot = MakeRoundShot(1200, 900, CurveShape::kStraight, false);
+    ASSERT_TRUE(shot);
+    RoundLensConversion& lens = shot->lens;
+    lens.dAngleNorthDirection = c.north;
+    lens.dAngleRight = c.right;
+    lens.dAngleLeft = c.left;
+    Ref<Bitmap24> photo = RenderRoundPhoto(lens, shot->photoWidth, shot->photoHeight, RenderOptions{2, 0});
+    const PanoramaSize size = GetRoundPanoramaSize(
+        lens, shot->photoWidth, shot->photoHeight,
+        RequestedPanoramaSize(lens.dAngleRight, lens.dAngleLeft, lens.dAngleAbove, lens.dAngleBelow));
+    ASSERT_GT(size.width, 0);
+    Ref<Bitmap24> picture = Ref<Bitmap24>::Adopt(CreateBitmap24());
+    ASSERT_EQ(picture->Create(size.width, size.height), 1);
+    PanoramaView view;
+    ASSERT_EQ(ConvertRoundToPicture(lens, photo.get(), picture.get(), view, kSampleBilinear, 2), ConversionStatus::kOk);
+
+    double span = view.dAngleLeft - view.dAngleRight;
+    if (span <= 0) span += kScenePi * 2;
+    EXPECT_NEAR(span, lens.dAngleLeft - lens.dAngleRight + (c.right > c.left ? kScenePi * 2 : 0), 1e-9) << c.name;
+    const double perColumn = span / size.width;
+    const int rowBegin = int(RoundRowOfElevation(lens, size.height, kLetterBottom - 0.03));
+    const int rowEnd = int(RoundRowOfElevation(lens, size.height, kLetterBottom + kLetterHeight + 0.03)) + 1;
+    const int window = int(kLetterWidth / perColumn) + 4;
+    int seen = 0;
+    for (const CompassLetter& letter : kCompassLetters) {
+        double fromLeft = view.dAngleLeft - letter.azimuth;  // radians from column 0
+        fromLeft -= std::floor(fromLeft / (kScenePi * 2)) * (kScenePi * 2);
+        const double column = fromLeft / perColumn;
+        if (column < window || column > size.width - window) continue;  // outside the range
+        const Centroid got = FindColour(*picture, kLetterColour, kLetterTolerance, column, window, rowBegin, rowEnd);
+        ASSERT_GT(got.count, 20) << c.name << " " << letter.letter << " near column " << column;
+        if (letter.letter == 'N') {  // its strokes are symmetric about its centre
+            EXPECT_NEAR(got.column, column, 1.5) << c.name;
+        } else {
+            EXPECT_NEAR(got.column, column, kLetterWidth / perColumn / 2) << c.name << " " << letter.letter;
+        }
+        ++seen;
+    }
+    EXPECT_GE(seen, 1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, RoundPartialRange,
+                         ::testing::Values(PartialRangeCase{"across_north", 1.1, 5.2, 1.4},
+                                           PartialRangeCase{"west_to_south", 2.3, 0.9, 3.6},
+                                           PartialRangeCase{"around_east", 4.0, 3.9, 5.6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FisheyeCase {
     const char* name;
     int photoWidth, photoHeight;

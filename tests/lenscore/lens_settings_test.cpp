@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -109,6 +111,59 @@ TEST(LensSettings, CaptureThenPlaceGivesTheSameCircleOnPortraitPhotos) {
         EXPECT_NEAR(again.centerY, placed.centerY, 1);
         EXPECT_DOUBLE_EQ(again.northDirection, 0.5);
     }
+}
+
+TEST(LensSettings, StoringAndReloadingACircleGivesBackTheSameWholePixels) {
+    // Capture divides, placing multiplies and truncates: the stored fractions must be the ones
+    // that truncate back onto the same integers, or a circle creeps by a pixel at every save.
+    std::vector<int> sizes;
+    for (int n = 1; n <= 64; ++n) sizes.push_back(n);
+    for (int n : {97, 99, 255, 479, 480, 599, 600, 601, 719, 767, 1023, 1079, 1080, 1199, 1200, 1919, 2047, 2999,
+                  3000, 3001, 4095, 4999, 5471, 6000, 7999})
+        sizes.push_back(n);
+    long checked = 0, crept = 0;
+    for (std::size_t a = 0; a < sizes.size(); ++a) {
+        for (std::size_t b = a % 3; b < sizes.size(); b += 3) {
+            const int w = sizes[a], h = sizes[b];
+            const int unit = std::min(w, h) / 2;
+            const int stepX = std::max(1, w / 31), stepY = std::max(1, h / 29);
+            // Radii from the smallest a round lens keeps (a tenth of the unit) up to the largest that
+            // placing allows (the half diagonal).
+            LensSettings huge;
+            huge.outerRadius = 1e9;
+            const int radiusLimit = PlaceLens(huge, w, h, LensKind::Fisheye).radiusOuter;
+            const int stepR = std::max(1, radiusLimit / 41);
+            for (int x = 0; x <= w; x += stepX) {
+                for (int y = 0; y <= h; y += stepY) {
+                    const int r = unit == 0 ? 0 : (x * 7 + y * 13) % (radiusLimit + 1);
+                    const LensPlacement fisheye{x, y, 0, r, 0.5};
+                    const LensPlacement back = PlaceLens(
+                        CaptureLensSettings(fisheye, w, h, LensKind::Fisheye, LensSettings{}), w, h, LensKind::Fisheye);
+                    ++checked;
+                    if (back.centerX != x || back.centerY != y || (unit > 0 && back.radiusOuter != r)) {
+                        if (++crept <= 5)
+                            ADD_FAILURE() << w << "x" << h << ": centre " << x << "," << y << " radius " << r << " came back as "
+                                          << back.centerX << "," << back.centerY << " radius " << back.radiusOuter;
+                    }
+                }
+            }
+            if (unit == 0) continue;
+            for (int inner = (unit + 9) / 10; inner <= radiusLimit; inner += stepR) {
+                for (int outer = inner + 1; outer <= radiusLimit; outer += stepR) {
+                    const LensPlacement ring{w / 2, h / 2, inner, outer, 1.25};
+                    const LensPlacement back =
+                        PlaceLens(CaptureLensSettings(ring, w, h, LensKind::Round, LensSettings{}), w, h, LensKind::Round);
+                    ++checked;
+                    if (back.radiusInner != inner || back.radiusOuter != outer) {
+                        if (++crept <= 5)
+                            ADD_FAILURE() << w << "x" << h << ": ring " << inner << "…" << outer << " came back as "
+                                          << back.radiusInner << "…" << back.radiusOuter;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(crept, 0) << "of " << checked << " circles";
 }
 
 TEST(LensSettings, AbsurdFractionsSaturateInsteadOfOverflowing) {

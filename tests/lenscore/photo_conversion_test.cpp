@@ -1,10 +1,17 @@
 #include "photo_conversion.h"
 
+#include "filter_step.h"
+#include "photo_rotation.h"
+
 #include "shipped_lenses.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -123,6 +130,180 @@ TEST(PhotoConversion, FilterAndRotationStartFromTheUnfilteredPhotographEachTime)
     ASSERT_TRUE(corvato::ConvertPhoto(s, choices, error)) << error;
     ASSERT_EQ(s.photo->Width(), 300);
     EXPECT_EQ(std::vector<std::uint8_t>(s.photo->GetBits(), s.photo->GetBits() + s.photo->Stride() * 200), original);
+}
+
+TEST(PhotoConversion, AbsurdCentresInTheDefaultsFileAreRefusedWithoutOverflow) {
+    // Any number may stand in a defaults file; the placement saturates at the 32-bit range and every
+    // later step (the overflow flag, the centre turned with the photograph, the shading, the
+    // conversion) must work with such values without overflowing: a circle that cannot reach the
+    // photograph is refused with a message, one whose radius is merely cut converts.
+    ShippedFolder f;
+    struct Case {
+        const char* centreX;
+        const char* centreY;
+        const char* outer;
+        bool exceeds;  // the fisheye circle does not lie wholly inside the photograph
+        bool converts;
+    };
+    const Case cases[] = {
+        {"1e12", "0.5", "0.97", true, false},    {"-1e12", "0.5", "0.97", true, false},
+        {"0.5", "1e12", "0.97", true, false},    {"0.5", "-1e12", "0.97", true, false},
+        {"1e12", "1e12", "0.97", true, false},   {"-1e12", "-1e12", "-1e12", false, false},
+        {"0.5", "1e12", "-1e12", false, false},  {"0.5", "0.5", "1e12", true, true},
+        {"0.5", "0.5", "-1e12", false, false},
+    };
+    for (const char* file : {"fisheye-180.ivl", "round-360.ivl"}) {
+        const LensInfo lens = f.Lens(file);
+        const bool round = lens.viewType == 3;
+        for (const Case& c : cases) {
+            const std::string what = std::string(file) + " centre " + c.centreX + "," + c.centreY + " outer " + c.outer;
+            {
+                std::ofstream ini(LensDefaultsPath(lens.path));
+                ini << "[LensLock]\nLensCenterX=" << c.centreX << "\nLensCenterY=" << c.centreY
+                    << "\nLensIRadius=0.2\nLensORadius=" << c.outer << "\n";
+            }
+            const int w = 320, h = 240;
+            const LensPlacement p = corvato::DialogPlacement(LoadLensDefaults(lens.path), w, h,
+                                                             round ? LensKind::Round : LensKind::Fisheye);
+            corvato::LensPhotoState s;
+            std::string error;
+            auto photo = Photo(w, h);
+            ASSERT_TRUE(corvato::TakePhotoIn(photo.get(), lens, p, {}, s, error)) << what << ": " << error;
+            if (!round) {
+                EXPECT_EQ(s.circleExceedsPhoto, c.exceeds) << what;
+            }
+            for (int position : round ? std::vector<int>{0} : std::vector<int>{0, 37, 100, -100}) {
+                corvato::ConversionChoices choices;
+                choices.rotationPosition = position;
+                choices.filterProfile = 3;  // measured over the disc or ring around the absurd centre
+                error.clear();
+                EXPECT_EQ(corvato::ConvertPhoto(s, choices, error), c.converts) << what << " at " << position;
+                EXPECT_EQ(error.empty(), c.converts) << what << " at " << position;
+            }
+        }
+    }
+}
+
+std::vector<std::uint8_t> PixelsOf(const Bitmap24& p) {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < p.Height(); ++y) bytes.insert(bytes.end(), p.GetRows()[y], p.GetRows()[y] + p.Width() * 3);
+    return bytes;
+}
+
+// Converts `photo` taken in with `placement` at rotation `position`; the panorama, or null.
+Ref<Panorama> Converted(const ShippedFolder& f, const char* file, const Ref<Bitmap24>& photo,
+                        const LensPlacement& placement, int position, int filter = 0) {
+    corvato::LensPhotoState s;
+    std::string error;
+    auto copy = Ref<Bitmap24>::Adopt(CreateBitmap24FromBits(photo->GetBits(), photo->Width(), photo->Height()));
+    EXPECT_TRUE(corvato::TakePhotoIn(copy.get(), f.Lens(file), placement, {}, s, error)) << error;
+    corvato::ConversionChoices choices;
+    choices.rotationPosition = position;
+    choices.filterProfile = filter;
+    EXPECT_TRUE(corvato::ConvertPhoto(s, choices, error)) << error;
+    return s.panorama;
+}
+
+TEST(PhotoConversion, TurningMovesTheLensCentreWithThePhotograph) {
+    // Converting a turned photograph must equal converting the photograph turned beforehand with
+    // the lens centre placed where the turn takes it: pixels and shading alike.
+    ShippedFolder f;
+    const int w = 300, h = 200;
+    auto photo = Photo(w, h);
+    struct Case {
+        const char* what;
+        LensPlacement placement;
+        int position;
+        int equalsPosition;  // what the position is taken as
+    };
+    const Case cases[] = {
+        {"circle off the photo, quarter turn right", {120, 90, 0, 130, 0}, 100, 100},
+        {"circle off the photo, quarter turn left", {120, 90, 0, 130, 0}, -100, -100},
+        {"circle off the photo, free angle snaps to 0", {120, 90, 0, 130, 0}, 37, 0},
+        {"circle inside, free angle", {140, 110, 0, 80, 0}, 37, 37},
+        {"circle inside, quarter turn right", {140, 110, 0, 80, 0}, 100, 100},
+    };
+    for (const Case& c : cases) {
+        Ref<Panorama> turned = Converted(f, "fisheye-190-equisolid.ivl", photo, c.placement, c.position);
+        ASSERT_TRUE(turned) << c.what;
+        Ref<Bitmap24> before;
+        LensPlacement moved = c.placement;
+        const double angle = RotationAngleForPosition(c.equalsPosition);
+        const int x = c.placement.centerX, y = c.placement.centerY;
+        if (c.equalsPosition == 0) {
+            before = photo;
+        } else {
+            before = Ref<Bitmap24>::Adopt(RotatePhoto(*photo, angle));
+            ASSERT_TRUE(before);
+            if (c.equalsPosition == 100) {  // (x, y) → (y, W − 1 − x), rows counted from the bottom
+                moved.centerX = y;
+                moved.centerY = w - 1 - x;
+            } else if (c.equalsPosition == -100) {  // (x, y) → (H − 1 − y, x)
+                moved.centerX = h - 1 - y;
+                moved.centerY = x;
+            } else {
+                const double dx = x - w / 2.0, dy = y - h / 2.0;
+                moved.centerX = before->Width() / 2 + static_cast<int>(std::lround(std::cos(angle) * dx - std::sin(angle) * dy));
+                moved.centerY = before->Height() / 2 + static_cast<int>(std::lround(std::cos(angle) * dy + std::sin(angle) * dx));
+            }
+        }
+        Ref<Panorama> pre = Converted(f, "fisheye-190-equisolid.ivl", before, moved, 0);
+        ASSERT_TRUE(pre) << c.what;
+        ASSERT_EQ(turned->GetPicture()->Width(), pre->GetPicture()->Width()) << c.what;
+        EXPECT_TRUE(PixelsOf(*turned->GetPicture()) == PixelsOf(*pre->GetPicture())) << c.what;
+        // Each photo side's ratio goes where that side lies after the turn. The ratios measure the
+        // left and bottom sides from pixel 0 but the right and top ones from the far edge, so a side
+        // that changes kind may differ by one pixel of the radius.
+        const PanoramaView &a = turned->GetView(), &b = pre->GetView();
+        const double pixel = 1.0 / c.placement.radiusOuter + 1e-12;
+        EXPECT_NEAR(a.dShadeRatioLeft, b.dShadeRatioLeft, pixel) << c.what;
+        EXPECT_NEAR(a.dShadeRatioRight, b.dShadeRatioRight, pixel) << c.what;
+        EXPECT_NEAR(a.dShadeRatioAbove, b.dShadeRatioAbove, pixel) << c.what;
+        EXPECT_NEAR(a.dShadeRatioBelow, b.dShadeRatioBelow, pixel) << c.what;
+    }
+}
+
+TEST(PhotoConversion, TheFilterIsMeasuredOverTheLensCircleNotTheWholePhotograph) {
+    // Dark inside the lens circle, bright outside: measured over the whole photograph the shadows
+    // would count for little. The photograph the conversion reads must be filtered exactly as the
+    // measurement over the disc (fisheye) or the ring (round lens) says.
+    ShippedFolder f;
+    const int w = 320, h = 240;
+    using Shape = corvato::FilterArea::Shape;
+    struct Case {
+        const char* file;
+        LensPlacement placement;
+        corvato::FilterArea area;
+    };
+    const Case cases[] = {
+        {"fisheye-180.ivl", {160, 120, 0, 100, 0}, {Shape::kFisheyeDisc, 160, 120, 0, 100}},
+        {"round-360.ivl", {160, 120, 30, 110, 1.0}, {Shape::kRoundLensRing, 160, 120, 30, 110}},
+    };
+    for (const Case& c : cases) {
+        auto photo = Ref<Bitmap24>::Adopt(CreateBitmap24());
+        ASSERT_EQ(photo->Create(w, h), 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = std::hypot(x - 160, y - 120) < 105;
+                for (int ch = 0; ch < 3; ++ch)
+                    photo->GetRows()[y][x * 3 + ch] =
+                        static_cast<std::uint8_t>(inside ? (x * 3 + y + ch * 17) % 90 : 235 + (x + y) % 20);
+            }
+        corvato::LensPhotoState s;
+        std::string error;
+        auto taken = Ref<Bitmap24>::Adopt(CreateBitmap24FromBits(photo->GetBits(), w, h));
+        ASSERT_TRUE(corvato::TakePhotoIn(taken.get(), f.Lens(c.file), c.placement, {}, s, error)) << error;
+        corvato::ConversionChoices choices;
+        choices.filterProfile = 4;  // a tone curve that starts from the measured black and white points
+        ASSERT_TRUE(corvato::ConvertPhoto(s, choices, error)) << error;
+
+        auto overCircle = Ref<Bitmap24>::Adopt(CreateBitmap24FromBits(photo->GetBits(), w, h));
+        auto overWhole = Ref<Bitmap24>::Adopt(CreateBitmap24FromBits(photo->GetBits(), w, h));
+        ASSERT_TRUE(corvato::FilterWithProfile(*overCircle, 4, c.area));
+        ASSERT_TRUE(corvato::FilterWithProfile(*overWhole, 4, corvato::FilterArea{}));
+        ASSERT_FALSE(PixelsOf(*overCircle) == PixelsOf(*overWhole)) << c.file << ": the photograph does not tell them apart";
+        EXPECT_TRUE(PixelsOf(*s.photo) == PixelsOf(*overCircle)) << c.file;
+    }
 }
 
 TEST(PhotoConversion, RefusedRequests) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -84,6 +86,84 @@ TEST(PhotoRotation, FreeAngleSizeAndLensCentreMatchTheResampling) {
         const int mx = rw / 2 - 20, my = rh / 2;
         EXPECT_NEAR(Px(*turned, mx, my)[0], 10, 1);
     }
+}
+
+TEST(PhotoRotation, CentresFarOffThePhotographStayFarOffOnTheirSide) {
+    // Absurd lens centres (a defaults file may hold any number) turn without overflowing: the
+    // turned point is the exact one, held to the 32-bit range, never wrapped to the other side.
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    const int w = 4000, h = 3000;
+    auto held = [](double v) { return static_cast<int>(std::clamp(v, double(kMin), double(kMax))); };
+    struct Centre {
+        int x, y;
+    };
+    for (int position : {100, -100, 37, -63}) {
+        const double angle = RotationAngleForPosition(position);
+        int rw = 0, rh = 0;
+        RotatedSize(w, h, angle, rw, rh);
+        for (const Centre& c : {Centre{kMin, 1500}, Centre{kMax, 1500}, Centre{2000, kMin}, Centre{2000, kMax},
+                                Centre{kMax, kMax}, Centre{kMin, kMin}, Centre{kMin, kMax}}) {
+            double ex, ey;
+            if (position == 100) {
+                ex = c.y;
+                ey = double(w) - 1 - c.x;
+            } else if (position == -100) {
+                ex = double(h) - 1 - c.y;
+                ey = c.x;
+            } else {
+                const double dx = c.x - w / 2.0, dy = c.y - h / 2.0;
+                ex = rw / 2 + std::round(std::cos(angle) * dx - std::sin(angle) * dy);
+                ey = rh / 2 + std::round(std::cos(angle) * dy + std::sin(angle) * dx);
+            }
+            int x = 0, y = 0;
+            RotatePoint(w, h, angle, c.x, c.y, x, y);
+            EXPECT_EQ(x, held(ex)) << "position " << position << ", centre " << c.x << "," << c.y;
+            EXPECT_EQ(y, held(ey)) << "position " << position << ", centre " << c.x << "," << c.y;
+        }
+    }
+}
+
+// The uniform cubic B-spline written piece by piece: 2/3 at 0, 1/6 at ±1, 0 from ±2 on.
+double HandBSpline(double x) {
+    x = std::fabs(x);
+    if (x < 1) return (4 - 6 * x * x + 3 * x * x * x) / 6;
+    if (x < 2) return (2 - x) * (2 - x) * (2 - x) / 6;
+    return 0;
+}
+
+TEST(PhotoRotation, OneBrightPixelSpreadsWithTheSplineWeights) {
+    // A single pixel of 216 on black, turned by a free angle: every result pixel inside the spline
+    // area is 216 · B(column offset − fu) · B(fv − line offset), truncated, with the kernel written
+    // out by hand (so a pixel sampled on whole coordinates gives 96 at the centre, 24 beside it
+    // and 6 diagonally: the weights 1/6, 2/3, 1/6 in each direction).
+    EXPECT_DOUBLE_EQ(HandBSpline(0), 2.0 / 3);
+    EXPECT_DOUBLE_EQ(HandBSpline(1), 1.0 / 6);
+    const int w = 40, h = 36, bx = 19, by = 17;
+    auto photo = Picture(w, h, 0);
+    Px(*photo, bx, by)[1] = 216;
+    int lit = 0;
+    for (int position : {3, -29, 61}) {
+        const double angle = RotationAngleForPosition(position);
+        auto turned = Ref<Bitmap24>::Adopt(RotatePhoto(*photo, angle));
+        ASSERT_TRUE(turned);
+        const int rw = turned->Width(), rh = turned->Height();
+        const double c = std::cos(angle), s = std::sin(angle);
+        for (int i = 0; i < rh; ++i)
+            for (int j = 0; j < rw; ++j) {
+                const double u = w / 2.0 + c * (j - rw / 2.0) + s * (i - rh / 2.0);
+                const double v = h / 2.0 + c * (i - rh / 2.0) - s * (j - rw / 2.0);
+                if (!(u >= 2 && u <= w - 3 && v >= 2 && v <= h - 3)) continue;
+                const int iu = static_cast<int>(u), iv = static_cast<int>(v);
+                const double weight = HandBSpline((bx - iu) - (u - iu)) * HandBSpline((v - iv) - (by - iv));
+                const double expected = 216 * weight;
+                const int got = Px(*turned, j, i)[1];
+                // Truncation of a product that is whole in exact arithmetic may land one below.
+                EXPECT_LE(got, expected + 1e-9) << position << ": " << j << "," << i;
+                EXPECT_GE(got, std::floor(expected + 1e-9) - 1) << position << ": " << j << "," << i;
+                lit += got > 0;
+            }
+    }
+    EXPECT_GT(lit, 3 * 9);  // each turn spreads the pixel over a neighbourhood
 }
 
 TEST(PhotoRotation, TinyPhotographsDoNotReadOutside) {

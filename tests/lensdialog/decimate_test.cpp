@@ -70,6 +70,31 @@ TEST(Decimate, FiveByFiveToTwoByTwoAveragesTheDocumentedBlocks) {
     }
 }
 
+TEST(Decimate, ElevenBySevenToFourByThreeSkipsTheRemainderOfEachStep) {
+    // Across: step 11 · 64 / 4 = 176 (2.75 pixels), block 11 / 4 = 2: starts 0, 176 >> 6 = 2,
+    // 352 >> 6 = 5, 528 >> 6 = 8, so columns 4, 7 and 10 are never read. Up: step 7 · 64 / 3 = 149,
+    // block 2: starts 0, 2, 298 >> 6 = 4; line 6 is never read. The unread pixels hold 255.
+    const int blockColumns[4][2] = {{0, 1}, {2, 3}, {5, 6}, {8, 9}};
+    const int blockLines[3][2] = {{0, 1}, {2, 3}, {4, 5}};
+    Section src = Make(11, 7, 24);
+    auto value = [](int col, int up, int ch) { return (col * 10 + up + ch * 40) % 200; };
+    for (int up = 0; up < 7; ++up)
+        for (int col = 0; col < 11; ++col) {
+            const bool unread = col == 4 || col == 7 || col == 10 || up == 6;
+            for (int ch = 0; ch < 3; ++ch) Px(src, col, up)[ch] = static_cast<std::uint8_t>(unread ? 255 : value(col, up, ch));
+        }
+    Section dst = Make(4, 3, 24);
+    ASSERT_EQ(HBitmapDecimate(dst.get(), src.get(), 0, 0, 4, 3), 1);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            for (int ch = 0; ch < 3; ++ch) {
+                int sum = 0;
+                for (int up : blockLines[j])
+                    for (int col : blockColumns[i]) sum += value(col, up, ch);
+                EXPECT_EQ(Px(dst, i, j)[ch], sum / 4) << "column " << i << ", line " << j << ", channel " << ch;
+            }
+}
+
 TEST(Decimate, RectangleIsPlacedInTopDownCoordinatesAndClipped) {
     Section src = FiveByFive();
     Section reduced = Make(2, 2, 24);

@@ -66,6 +66,25 @@ TEST(KestrinMeasure, BinsAreScaledToAboutTwentyFiveThousandSixHundred) {
     EXPECT_EQ(bins[2], 0);
 }
 
+TEST(KestrinMeasure, HalfwayBinsRoundUpAndARunningSumOfExactly255IsTheBlackPoint) {
+    // 2048 pixels: 12.5 per pixel. Bins 0 … 8 hold one pixel each (12.5 → 13), bin 9 eleven
+    // (137.5 → 138): 9 · 13 + 138 = 255, reached exactly at bin 9. The other 2028 pixels sit at
+    // 200 (25 350). Black point 9 → field 3 = 9 · 100 / 256 = 3. White point: 25 605 in all,
+    // removing bins 255 … 200 (56 bins) leaves 255 ≤ 25 245 → 199, field 4 = 56 · 100 / 256 = 21.
+    // Rounding down instead, or a black point that needs more than 255, would move it to bin 200.
+    ValueCounts counts{};
+    for (int k = 0; k <= 8; ++k) counts[k] = 1;
+    counts[9] = 11;
+    counts[200] = 2028;
+    const std::array<int, 256> bins = corvato::ScaleValueCounts(counts, 2048);
+    EXPECT_EQ(bins[0], 13);
+    EXPECT_EQ(bins[9], 138);
+    EXPECT_EQ(bins[200], 25350);
+    const FilterParams p = corvato::MeasureValueCounts(counts, 2048);
+    EXPECT_EQ(p.blackPoint, 3);
+    EXPECT_EQ(p.whiteMargin, 21);
+}
+
 TEST(KestrinMeasure, OverlappingTailsSplitTheDifference) {
     // Everything at 128: black point 128, white point 255 − 128 = 127; m = (128 − 127 + 255) / 2 = 128:
     // field 3 = 127 · 100 / 256 = 49, field 4 = 128 · 100 / 256 = 50. Neither tail is dark or bright.

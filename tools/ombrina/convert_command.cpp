@@ -144,6 +144,10 @@ bool Placement(const ConvertOptions& o, const LensInfo& lens, int w, int h, Lens
         p.radiusInner = static_cast<int>(*o.inner);
     }
     if (o.northDegrees) {
+        if (kind != LensKind::Round) {
+            error = "--north applies to round (ring) lenses only; a fisheye's north is where its axis looks";
+            return false;
+        }
         double north = std::fmod(*o.northDegrees * kTwoPi / 360.0, kTwoPi);
         if (north < 0) north += kTwoPi;
         p.northDirection = north;
@@ -194,7 +198,12 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
     }
     corvato::ConversionChoices choices;
     choices.filterProfile = o.filter;
-    choices.rotationPosition = o.rotate;
+    choices.rotationPosition = corvato::AllowedRotationPosition(state, o.rotate);
+    std::string notes;
+    if (choices.rotationPosition != o.rotate)
+        notes += "\n  note: the lens circle runs off the photograph, which then turns only by quarter turns as in "
+                 "the dialog: --rotate " + std::to_string(o.rotate) + " taken as " +
+                 std::to_string(choices.rotationPosition);
     choices.threads = threads;
     choices.sampleMode = o.sample;
     choices.limitSize = o.maxSize.has_value() || o.maxWidth.has_value();
@@ -215,6 +224,7 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
                   lens.name + "), not converted";
     else
         report += DescribePanorama(result, state.panorama->GetView()) + " [" + lens.name + "]";
+    report += notes;
     const std::string ext = Extension(outPath);
     if (state.viewType != 0 && ext != "jpg" && ext != "jpeg" && ext != "jpe")
         report += "\n  note: only JPEG files carry the panorama record; viewers cannot look around in this file";

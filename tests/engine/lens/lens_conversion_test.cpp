@@ -247,8 +247,9 @@ TEST(RoundConversion, SamplesLieOnTheRingAtTheirAngles) {
                 EXPECT_EQ(view.dAngleRight, 0);
                 EXPECT_EQ(view.dAngleLeft, 0);
             } else {
-                EXPECT_DOUBLE_EQ(view.dAngleRight, Wrap(right - lens.dAngleNorthDirection)) << c.name;
-                EXPECT_DOUBLE_EQ(view.dAngleLeft, Wrap(left - lens.dAngleNorthDirection)) << c.name;
+                // Column 0 shows azimuth left (north − φ(0)); the record says so, north not subtracted.
+                EXPECT_DOUBLE_EQ(view.dAngleRight, Wrap(right)) << c.name;
+                EXPECT_DOUBLE_EQ(view.dAngleLeft, Wrap(left)) << c.name;
             }
             EXPECT_EQ(view.dAngleAbove, c.reverse ? -lens.dAngleBelow : lens.dAngleAbove) << c.name;
             EXPECT_EQ(view.dAngleBelow, c.reverse ? -lens.dAngleAbove : lens.dAngleBelow) << c.name;

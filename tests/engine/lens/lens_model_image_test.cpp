@@ -128,6 +128,28 @@ TEST(LensImage, ConvertsThroughItsLens) {
     EXPECT_EQ(picture->GetRows()[picture->Height() / 2][3 * (picture->Width() / 2)], 0x80);
 }
 
+TEST(LensImage, FittedAnglesWithTheCentreOnTheTopRowConvertInsideThePicture) {
+    // A portrait photograph, the lens centre on its top row and a circle larger than the photo:
+    // the fitted upper limit is so small that the panorama's axis row lands on its top edge.
+    Ref<Bitmap24> photo = Photo(100, 200, 0x60);
+    Ref<LensImage> image = Ref<LensImage>::Adopt(CreateLensImage(photo.get()));
+    Ref<FisheyeLens> lens = NewFisheyeLens();
+    ASSERT_TRUE(image && lens);
+    image->SetLens(lens.get());
+    lens->ptCenter = {50, 199};
+    lens->nRadiusOuter = 300;
+    ASSERT_EQ(lens->UpdateAngles(), 1);
+    const PanoramaSize size = image->GetPanoramaSize();
+    ASSERT_EQ(size, (PanoramaSize{100, 100}));
+    EXPECT_LT(size.height * lens->dAngleAbove / (lens->dAngleAbove - lens->dAngleBelow), 1.0);
+    Ref<Panorama> panorama = Ref<Panorama>::Adopt(CreatePanorama(size.width, size.height));
+    ASSERT_TRUE(panorama);
+    ASSERT_TRUE(image->ConvertToPanorama(panorama.get(), 1));
+    // The top row looks just below the axis, into the photograph's top rows: grey, not black.
+    const Bitmap24* picture = panorama->GetPicture();
+    EXPECT_EQ(picture->GetRows()[size.height - 1][3 * (size.width / 2)], 0x60);
+}
+
 TEST(LensImage, ConversionWithoutConversionTakesTheProfileAngles) {
     Ref<Bitmap24> photo = Photo(64, 32, 0x40);
     for (bool fisheye : {false, true}) {

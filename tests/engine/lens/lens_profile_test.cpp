@@ -18,6 +18,8 @@ using xml_test::TempFolder;
 
 constexpr double kHalfPi = 1.5707963267948966;
 const std::string kDeclaration = "<?xml version='1.0' encoding='Shift_JIS'?>";
+// What the text of a document in memory declares: it is UTF-8.
+const std::string kTextDeclaration = "<?xml version='1.0' encoding='UTF-8'?>";
 const char kJapaneseName[] = "\xe6\xa8\x99\xe6\xba\x96\xe3\x83\xac\xe3\x83\xb3\xe3\x82\xba";  // 標準レンズ
 
 std::string Element(const std::string& name, const std::string& text) {
@@ -86,7 +88,7 @@ Ref<LensProfile> NewProfile(bool fisheye) {
 TEST(LensProfile, NewRoundProfileSavesTheDefaultsInOrder) {
     Ref<RoundLensProfile> profile = NewRound();
     ASSERT_TRUE(profile);
-    const std::string expected = kDeclaration + "\n<RoundLensProfile>" + Element("dRadiusRatio", "0.300000000000000") +
+    const std::string expected = kTextDeclaration + "\n<RoundLensProfile>" + Element("dRadiusRatio", "0.300000000000000") +
                                  Element("dAngleAbove", "1.570796326794897") +
                                  Element("dAngleBelow", "-1.570796326794897") + Element("bMirror", "0") +
                                  DefaultCurveText() + Element("szLensName", "") + Element("nLensType", "0") +
@@ -99,7 +101,7 @@ TEST(LensProfile, NewFisheyeProfileSavesTheDefaultsInOrder) {
     Ref<FisheyeLensProfile> profile = NewFisheye();
     ASSERT_TRUE(profile);
     const std::string expected =
-        kDeclaration + "\n<FisheyeLensProfile>" + Element("dAngleAbove", "1.570796326794897") + DefaultCurveText() +
+        kTextDeclaration + "\n<FisheyeLensProfile>" + Element("dAngleAbove", "1.570796326794897") + DefaultCurveText() +
         Element("szLensName", "") + Element("nLensType", "1") + Element("dVisibleAngleAbove", "1.570796326794897") +
         Element("dVisibleAngleBelow", "-1.570796326794897") + Element("dVisibleAngleLeft", "0.000000000000000") +
         Element("dVisibleAngleRight", "0.000000000000000") + Element("bDontConvert", "0") +

@@ -16,6 +16,8 @@ using xml_test::TempFolder;
 using xml_test::WriteBytes;
 
 const std::string kDeclaration = "<?xml version='1.0' encoding='Shift_JIS'?>";
+// What the text of a document in memory declares.
+const std::string kTextDeclaration = "<?xml version='1.0' encoding='UTF-8'?>";
 // "標準レンズ" in UTF-8 and in Shift_JIS.
 const std::string kNameUtf8 = "\xe6\xa8\x99\xe6\xba\x96\xe3\x83\xac\xe3\x83\xb3\xe3\x82\xba";
 const std::string kNameShiftJis = "\x95\x57\x8f\x80\x83\x8c\x83\x93\x83\x59";
@@ -51,13 +53,32 @@ TEST(XmlDocument, NewDocumentHoldsOnlyTheDeclaration) {
     Ref<XmlDocument> document = Ref<XmlDocument>::Adopt(CreateXmlDocument());
     ASSERT_TRUE(document);
     EXPECT_EQ(document->GetRoot(), nullptr);
-    EXPECT_EQ(DocumentText(*document), kDeclaration + "\n");
+    EXPECT_EQ(DocumentText(*document), kTextDeclaration + "\n");
     EXPECT_EQ(document->CreateRoot("bad name"), 0);
     ASSERT_EQ(document->CreateRoot("Root"), 1);
-    EXPECT_EQ(DocumentText(*document), kDeclaration + "\n<Root/>\n");
+    EXPECT_EQ(DocumentText(*document), kTextDeclaration + "\n<Root/>\n");
     // A new root replaces the previous one.
     ASSERT_EQ(document->CreateRoot("Other"), 1);
-    EXPECT_EQ(DocumentText(*document), kDeclaration + "\n<Other/>\n");
+    EXPECT_EQ(DocumentText(*document), kTextDeclaration + "\n<Other/>\n");
+}
+
+TEST(XmlDocument, TextOfADocumentDeclaresTheEncodingItIsIn) {
+    // The text is UTF-8; a reader that honours the declaration (a file, xmllint, iconv) must get
+    // the same name back, so the declaration must say UTF-8, not the encoding files are saved in.
+    Ref<XmlDocument> created = Ref<XmlDocument>::Adopt(CreateXmlDocument());
+    ASSERT_EQ(created->CreateRoot("r"), 1);
+    Ref<XmlElement> root = Ref<XmlElement>::Adopt(created->GetRoot());
+    ASSERT_EQ(root->WriteString("szLensName", kNameUtf8.c_str()), 1);
+    const std::string text = DocumentText(*created);
+    EXPECT_EQ(text.rfind(kTextDeclaration + "\n", 0), 0u) << text;
+    EXPECT_NE(text.find(kNameUtf8), std::string::npos);
+
+    TempFolder folder;
+    const std::string path = folder.File("text.xml");
+    WriteBytes(path, text);
+    Ref<XmlDocument> loaded = Ref<XmlDocument>::Adopt(OpenXmlDocument(path.c_str()));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(ReadName(*loaded, "szLensName"), kNameUtf8);
 }
 
 TEST(XmlDocument, GetXmlTextReportsTheSizeAndRefusesASmallBuffer) {
