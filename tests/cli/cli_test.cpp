@@ -170,4 +170,15 @@ TEST(OmbrinaCli, BadInputFailsClearlyAndLeavesTheOldOutput) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
 }
 
+TEST(OmbrinaCli, TellsItsVersionAndHowToUseEachCommand) {
+    struct Case { const char* arguments; const char* says; };
+    for (const Case& c : {Case{"--version", "ombrina " OMBRINA_VERSION}, Case{"--help", "view PANORAMA"},
+                          Case{"view --help", "--bearing"}, Case{"view --help", "--azimuth"},
+                          Case{"convert --help", "--lens"}}) {
+        const Result r = RunOmbrina(c.arguments);
+        EXPECT_EQ(r.status, 0) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
+    }
+}
+
 }  // namespace

@@ -89,6 +89,12 @@ bool ViewerWindow::OpenFile(const QString& path) {
     return true;
 }
 
+void ViewerWindow::ResizePlayer(int width, int height) {
+    // The menu, the status line and the frame are the window's; the rest is the player's.
+    const QSize around = size() - centralWidget()->size();
+    resize(width + std::max(around.width(), 0), height + std::max(around.height(), 0));
+}
+
 void ViewerWindow::ChooseFile() {
     const QString path = QFileDialog::getOpenFileName(this, "Open a panorama", QString(),
                                                       "Panorama pictures (*.jpg *.jpeg *.bmp);;All files (*)");

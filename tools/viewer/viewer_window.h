@@ -16,6 +16,8 @@ public:
     // Shows the panorama in `path`; false (after telling the user why) when it cannot be shown.
     bool OpenFile(const QString& path);
     void ChooseFile();
+    // Sizes the window so that the player gets width × height.
+    void ResizePlayer(int width, int height);
     Player::CPlayer* GetPlayer() const { return player_; }
     // Prints the frames per second in which the view moved to standard error once a second.
     void ReportFrameRate();
