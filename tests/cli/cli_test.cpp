@@ -142,6 +142,37 @@ TEST(OmbrinaCli, ViewsLookWhereTheCompassBearingSays) {
     EXPECT_NE(plain.output.find("no panorama record"), std::string::npos);
 }
 
+TEST(OmbrinaCli, APlain2To1PictureIsTheWholeSphereLookingForwardThroughItsCentre) {
+    // The same panorama with its record (column 0 at azimuth 0) and as plain pictures, as a camera or
+    // ffmpeg would write them: the plain one's centre column is forward, so it looks half a turn
+    // round from the recorded one.
+    TempDir dir;
+    const std::string sphere = Sample("変換済みパノラマ.jpg");
+    ASSERT_EQ(RunOmbrina("convert " + sphere + " --lens 魚眼パノラマ -o " + (dir / "pano.jpg")).status, 0);
+    for (const char* plain : {"plain.bmp", "plain.png"}) {
+        ASSERT_EQ(RunOmbrina("convert " + sphere + " --lens 魚眼パノラマ -o " + (dir / plain)).status, 0);
+        const std::string view = " --elevation 10 --zoom 2 --size 320x240 -o ";
+        const Result a = RunOmbrina("view " + (dir / plain) + " --azimuth 40" + view + (dir / "a.bmp"));
+        ASSERT_EQ(a.status, 0) << a.output;
+        EXPECT_NE(a.output.find("note:"), std::string::npos) << a.output;
+        EXPECT_NE(a.output.find("whole sphere"), std::string::npos) << a.output;
+        ASSERT_EQ(RunOmbrina("view " + (dir / "pano.jpg") + " --azimuth 220" + view + (dir / "b.bmp")).status, 0);
+        ASSERT_EQ(RunOmbrina("view " + (dir / "pano.jpg") + " --azimuth 40" + view + (dir / "c.bmp")).status, 0);
+        auto asPlain = Load(dir / "a.bmp"), halfTurn = Load(dir / "b.bmp"), sameAngle = Load(dir / "c.bmp");
+        ASSERT_TRUE(asPlain && halfTurn && sameAngle);
+        EXPECT_LT(MeanAbsoluteDifference(*asPlain, *halfTurn), 3.0) << plain;  // JPEG's loss only
+        EXPECT_GT(MeanAbsoluteDifference(*asPlain, *sameAngle), 10.0) << plain;
+    }
+    // The shipped converted sample is such a picture itself.
+    const Result shipped = RunOmbrina("view " + sphere + " -o " + (dir / "d.jpg"));
+    EXPECT_EQ(shipped.status, 0) << shipped.output;
+    // Any other shape without a record is refused, saying what would have been taken.
+    const Result square = RunOmbrina("view " + Sample("魚眼レンズ180度.jpg") + " -o " + (dir / "e.jpg"));
+    EXPECT_EQ(square.status, 1);
+    EXPECT_NE(square.output.find("not a 2:1"), std::string::npos) << square.output;
+    EXPECT_NE(square.output.find("ombrina convert"), std::string::npos) << square.output;
+}
+
 TEST(OmbrinaCli, BadInputFailsClearlyAndLeavesTheOldOutput) {
     TempDir dir;
     const std::string out = dir / "keep.jpg";

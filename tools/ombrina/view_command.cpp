@@ -5,6 +5,7 @@
 #include "commands.h"
 
 #include "record/panorama.h"
+#include "record/picture_panorama.h"
 #include "view/view_renderer.h"
 #include "view/wide_view.h"
 
@@ -53,6 +54,16 @@ double BearingOfAzimuth(double azimuth) {
     double b = std::fmod(-azimuth / kDegree, 360.0);
     b = b < 0 ? b + 360.0 : b;
     return b == 0 ? 0.0 : b;  // no "-0.0"
+}
+
+std::string RefusalText(const std::string& path, PictureRecord how, const Bitmap24& picture) {
+    if (how == PictureRecord::kUnreadable) return path + ": the panorama record in this picture is damaged";
+    if (!IsTwoToOne(picture.Width(), picture.Height()))
+        return path + ": no panorama record in this picture, and at " + std::to_string(picture.Width()) + "×" +
+               std::to_string(picture.Height()) +
+               " it is not a 2:1 equirectangular picture either (those are shown as the whole sphere); "
+               "a lens photograph becomes a panorama with 'ombrina convert'";
+    return path + ": out of memory";
 }
 
 }  // namespace
@@ -104,11 +115,15 @@ int RunView(int argc, char** argv) {
         Complain(error);
         return 1;
     }
-    auto panorama = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(picture.get()));
+    PictureRecord how = PictureRecord::kMissing;
+    auto panorama = Ref<Panorama>::Adopt(CreatePanoramaForPicture(picture.get(), how));
     if (!panorama) {
-        Complain(path + ": no panorama record in this picture (convert it with 'ombrina convert' first)");
+        Complain(RefusalText(path, how, *picture));
         return 1;
     }
+    if (how == PictureRecord::kAssumedSphere)
+        std::fprintf(stderr, "ombrina: note: %s has no panorama record; as a 2:1 picture it is shown as the whole "
+                     "sphere (360° × 180°) with its centre column forward (azimuth 0)\n", path.c_str());
     const std::string out = *args.Value("output");
 
     if (args.Has("wide")) {

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,6 +57,7 @@ ViewerWindow::ViewerWindow() {
     setWindowTitle("Ombrina Viewer");
     host_ = new PlayerHost(*this);
     setCentralWidget(host_);
+    statusBar();
     player_ = Player::CreatePlayer(host_, 0, 0, 0, 0);
     if (player_ != nullptr) {
         host_->Attach(player_);
@@ -85,6 +87,8 @@ bool ViewerWindow::OpenFile(const QString& path) {
     }
     panorama_ = opened.panorama;
     player_->SetPanorama(panorama_.get(), 1);
+    // What was assumed about a picture stays in view while it is shown.
+    statusBar()->showMessage(opened.note);
     setWindowTitle(QString("%1 — Ombrina Viewer").arg(QFileInfo(path).fileName()));
     return true;
 }
@@ -97,7 +101,7 @@ void ViewerWindow::ResizePlayer(int width, int height) {
 
 void ViewerWindow::ChooseFile() {
     const QString path = QFileDialog::getOpenFileName(this, "Open a panorama", QString(),
-                                                      "Panorama pictures (*.jpg *.jpeg *.bmp);;All files (*)");
+                                                      "パノラマ画像 (*.jpg *.jpeg *.png *.bmp);;すべてのファイル (*)");
     if (!path.isEmpty()) OpenFile(path);
 }
 
