@@ -90,6 +90,7 @@ protected:
         return path;
     }
     Player::CPlayer& Player() { return *window_->GetPlayer(); }
+    QSize ViewSize() const { return window_->ViewSize(); }
     // Opens `path` and waits until the player shows it.
     void OpenAndWait(const QString& path) {
         MessageBoxAnswer refusal;  // a refusal fails the test rather than wait for a person
