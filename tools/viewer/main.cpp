@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.show();
+    // Without a window manager (a bare X server) nobody else makes the window active, and shortcuts
+    // need an active window.
+    window.activateWindow();
     window.ResizePlayer(options.width, options.height);
 
     if (options.quality == "fast") {
