@@ -65,6 +65,12 @@ public:
     void OnButtonMessage(const WindowMessage& message);
     void FlipConstrain();
     void SetDragTurning(int horizontal, int vertical, int zoom);
+    // Zooms in (positive) or out by wheel notches, each by the fourth root of 2, never wider than the
+    // zoom buttons go.
+    void ZoomByWheel(double notches);
+    // A key pressed or released (not its repeats): arrows turn while held, + and − zoom while held,
+    // Home returns to the first view. False for a key the player does not use.
+    bool OnKey(int key, bool pressed);
     void StopTurning();
     QObject* Parent() const { return parent_; }
 

@@ -6,9 +6,20 @@
 #include "player_strings.h"
 #include "window_message.h"
 
+#include <Qt>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr int kButtonTurn = 30;
-}
+constexpr double kPi = 3.141592653589793;
+// Four notches double the zoom.
+const double kWheelNotchFactor = std::pow(2.0, 0.25);
+// The zoom at which the view is kWidestFieldOfView across: the field is 2·atan(tan(π/8) / zoom) at
+// any view width.
+double WidestZoom() { return std::tan(kPi / 8) / std::tan(kWidestFieldOfView / 2); }
+}  // namespace
 
 void PlayerImpl::SetQuality(int nameString, bool interpolation, int sharpRequest) {
     const std::string name = PlayerStrings().Load(nameString, player_string::kQualityNameChars).toStdString();
@@ -86,3 +97,35 @@ void PlayerImpl::SetDragTurning(int horizontal, int vertical, int zoom) {
 }
 
 void PlayerImpl::StopTurning() { SetDragTurning(0, 0, 0); }
+
+void PlayerImpl::ZoomByWheel(double notches) {
+    if (notches == 0 || !std::isfinite(notches)) return;
+    Update([notches](PlayerRequests& r) {
+        if (!r.published.hasView) return;
+        // Notches that come faster than frames build on the zoom already asked for.
+        const double from = (r.pending.mask & PendingValues::kZoom) ? r.pending.zoom : r.published.zoom;
+        r.pending.zoom = std::max(from * std::pow(kWheelNotchFactor, notches), WidestZoom());
+        r.pending.mask |= PendingValues::kZoom;
+    });
+}
+
+bool PlayerImpl::OnKey(int key, bool pressed) {
+    // Held keys act as the held buttons do: at once, and for as long as they are down.
+    switch (key) {
+        case Qt::Key_Left: TurnHorizontal(pressed ? kButtonTurn : 0, pressed); return true;
+        case Qt::Key_Right: TurnHorizontal(pressed ? -kButtonTurn : 0, pressed); return true;
+        case Qt::Key_Up: TurnVertical(pressed ? kButtonTurn : 0, pressed); return true;
+        case Qt::Key_Down: TurnVertical(pressed ? -kButtonTurn : 0, pressed); return true;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: TurnZoom(pressed ? 1 : 0, pressed); return true;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore: TurnZoom(pressed ? -1 : 0, pressed); return true;
+        case Qt::Key_Home:
+            if (pressed)
+                Update([](PlayerRequests& r) {
+                    if (r.returnRequest == kReturnNone) r.returnRequest = kReturnToFirstView;
+                });
+            return true;
+        default: return false;
+    }
+}

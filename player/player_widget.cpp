@@ -7,6 +7,8 @@
 #include "window_message.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -182,6 +184,27 @@ void PlayerWidget::mouseReleaseEvent(QMouseEvent* event) {
     pressedInside_ = false;
     hovered_ = under != nullptr ? cell : StripCell{};
     RefreshStrip();
+}
+
+void PlayerWidget::wheelEvent(QWheelEvent* event) {
+    constexpr double kNotch = 120;  // angle units of one wheel notch
+    if (event->position().x() >= width() - kStripWidth) {
+        event->ignore();
+        return;
+    }
+    player_.ZoomByWheel(event->angleDelta().y() / kNotch);
+    event->accept();
+}
+
+// Keys reach the player only when the program it lives in gives it the focus.
+// A held key's repeated presses ask for what is already running; its repeated releases are no
+// releases and must not stop the turn.
+void PlayerWidget::keyPressEvent(QKeyEvent* event) {
+    if (!player_.OnKey(event->key(), true)) QWidget::keyPressEvent(event);
+}
+
+void PlayerWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat() || !player_.OnKey(event->key(), false)) QWidget::keyReleaseEvent(event);
 }
 
 void PlayerWidget::leaveEvent(QEvent*) {

@@ -7,14 +7,12 @@
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
 // Return speeds in turning units per frame step.
 constexpr double kReturnAzimuthUnits = 80;
 constexpr double kReturnElevationUnits = 40;
 }  // namespace
 
-const double kFirstZoom = std::tan(kPi / 8) / std::tan(kQuarterPi);
+const double kFirstZoom = FirstViewZoom();
 const double kWidestFieldOfView = kTwoPi / 3;
 
 bool ApplyTurning(ViewControl& view, int horizontal, int vertical, int zoom, const TurnSpeeds& speeds) {
@@ -97,22 +95,6 @@ ReturnStep StepReturn(ViewControl& view, int request, const FirstView& first, co
         result.finished = true;
     }
     return result;
-}
-
-double MiddleAzimuth(const PanoramaView& record) {
-    const double right = record.dAngleRight;
-    const double left = record.dAngleLeft;
-    if (right == left) return 0;
-    const double mean = (right + left) / 2;
-    if (right < left) return mean;
-    // The range passes azimuth 0: its middle lies opposite the plain mean.
-    double middle = mean + kPi;
-    if (middle >= kTwoPi) middle -= kTwoPi;
-    return middle;
-}
-
-bool IsFullSphere(const PanoramaView& record) {
-    return record.dAngleRight == record.dAngleLeft && record.dAngleAbove > 1.5 && record.dAngleBelow < -1.5;
 }
 
 int DivideAwayFromZero(int value, int divisor) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame_pacer.h"
+#include "record/first_view.h"
 
 struct PanoramaView;
 
@@ -69,13 +70,6 @@ ReturnStep StepReturn(ViewControl& view, int request, const FirstView& first, co
 
 // The signed difference to - from, brought into (−π, π]: the shorter way round.
 double ShortestTurn(double from, double to);
-
-// The azimuth in the middle of the panorama's horizontal range.
-double MiddleAzimuth(const PanoramaView& record);
-
-// A panorama that covers the whole sphere: both side angles equal, the top above 1.5 rad and the
-// bottom below −1.5 rad.
-bool IsFullSphere(const PanoramaView& record);
 
 // value / divisor rounded away from zero (a move of one pixel already turns).
 int DivideAwayFromZero(int value, int divisor);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -202,7 +205,7 @@ TEST(OmbrinaCli, ViewsLookWhereTheCompassBearingSays) {
     for (const Case& c : {Case{"0", true}, Case{"90", true}, Case{"45", false}, Case{"180", true}, Case{"-90", true},
                           Case{"135", false}}) {
         const std::string out = dir / "view.bmp";
-        const Result r = RunOmbrina("view " + pano + " --azimuth " + c.bearing + " --size 640x360 -o " + out);
+        const Result r = RunOmbrina("view " + pano + " --bearing " + c.bearing + " --size 640x360 -o " + out);
         ASSERT_EQ(r.status, 0) << r.output;
         auto view = Load(out);
         ASSERT_TRUE(view);
@@ -217,6 +220,100 @@ TEST(OmbrinaCli, ViewsLookWhereTheCompassBearingSays) {
     const Result plain = RunOmbrina("view " + Sample("標準レンズ.jpg") + " -o " + (dir / "x.jpg"));
     EXPECT_NE(plain.status, 0);
     EXPECT_NE(plain.output.find("no panorama record"), std::string::npos);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(OmbrinaCli, TheAzimuthGrowsToTheLeftAsInTheViewerAndTheBearingIsTheCompasss) {
+    // A fisheye panorama covers half a turn, so views to either side differ: --azimuth A must look
+    // where --bearing (360 − A) looks, and not where --bearing A does.
+    TempDir dir;
+    const std::string pano = dir / "pano.jpg";
+    ASSERT_EQ(RunOmbrina("convert " + Sample("魚眼レンズ190度.jpg") + " --lens 魚眼 -o " + pano).status, 0);
+    struct Case { const char* azimuth; const char* bearing; const char* printed; };
+    for (const Case& c : {Case{"40", "320", "azimuth 40.0° (bearing 320.0°)"},
+                          Case{"-30", "30", "azimuth 330.0° (bearing 30.0°)"},
+                          Case{"300", "60", "azimuth 300.0° (bearing 60.0°)"}}) {
+        const std::string view = " --zoom 2 --size 320x240 -o ";
+        const Result byAzimuth = RunOmbrina("view " + pano + " --azimuth " + c.azimuth + view + (dir / "a.bmp"));
+        ASSERT_EQ(byAzimuth.status, 0) << byAzimuth.output;
+        EXPECT_NE(byAzimuth.output.find(c.printed), std::string::npos) << byAzimuth.output;
+        const Result byBearing = RunOmbrina("view " + pano + " --bearing " + c.bearing + view + (dir / "b.bmp"));
+        ASSERT_EQ(byBearing.status, 0) << byBearing.output;
+        EXPECT_NE(byBearing.output.find(c.printed), std::string::npos) << byBearing.output;
+        EXPECT_EQ(FileBytes(dir / "a.bmp"), FileBytes(dir / "b.bmp")) << c.azimuth;
+        ASSERT_EQ(RunOmbrina("view " + pano + " --bearing " + c.azimuth + view + (dir / "c.bmp")).status, 0);
+        auto a = Load(dir / "a.bmp"), mirrored = Load(dir / "c.bmp");
+        ASSERT_TRUE(a && mirrored);
+        EXPECT_GT(MeanAbsoluteDifference(*a, *mirrored), 5.0) << c.azimuth;
+    }
+    const Result both = RunOmbrina("view " + pano + " --azimuth 10 --bearing 10 -o " + (dir / "d.bmp"));
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.output.find("give one"), std::string::npos) << both.output;
+}
+
+TEST(OmbrinaCli, WithoutDirectionOrZoomTheViewIsTheViewersFirstView) {
+    // The viewer starts in the middle of the panorama's horizontal range, on the horizon, 90° across.
+    // A panorama that covers 0.3 … 2.3 rad has its middle at 1.3 rad.
+    TempDir dir;
+    const std::string source = dir / "source.jpg", pano = dir / "pano.jpg";
+    ASSERT_EQ(RunOmbrina("convert " + Sample("変換済みパノラマ.jpg") + " --lens 魚眼パノラマ -o " + source).status, 0);
+    auto picture = Load(source);
+    ASSERT_TRUE(picture);
+    auto panorama = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(picture.get()));
+    ASSERT_TRUE(panorama);
+    PanoramaView& record = panorama->GetView();
+    record.dAngleRight = 0.3;
+    record.dAngleLeft = 2.3;
+    record.dVisibleAngleAbove = record.dVisibleAngleBelow = 0;
+    ASSERT_TRUE(WriteIvp(panorama.get()));
+    picture->SetFileName(pano.c_str());
+    ASSERT_EQ(picture->Save(), 0);
+
+    const Result plain = RunOmbrina("view " + pano + " --size 640x360 -o " + (dir / "a.bmp"));
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    EXPECT_NE(plain.output.find("azimuth 74.5°"), std::string::npos) << plain.output;
+    EXPECT_NE(plain.output.find("field 90.0°"), std::string::npos) << plain.output;
+    char azimuth[32];
+    std::snprintf(azimuth, sizeof azimuth, "%.9f", 1.3 * 180 / M_PI);
+    const Result explicitly = RunOmbrina("view " + pano + " --size 640x360 --zoom 0.41421356237309503 --azimuth " +
+                                         azimuth + " --elevation 0 -o " + (dir / "b.bmp"));
+    ASSERT_EQ(explicitly.status, 0) << explicitly.output;
+    EXPECT_EQ(FileBytes(dir / "a.bmp"), FileBytes(dir / "b.bmp"));
+}
+
+TEST(OmbrinaCli, APlain2To1PictureIsTheWholeSphereLookingForwardThroughItsCentre) {
+    // The same panorama with its record (column 0 at azimuth 0) and as plain pictures, as a camera or
+    // ffmpeg would write them: the plain one's centre column is forward, so it looks half a turn
+    // round from the recorded one.
+    TempDir dir;
+    const std::string sphere = Sample("変換済みパノラマ.jpg");
+    ASSERT_EQ(RunOmbrina("convert " + sphere + " --lens 魚眼パノラマ -o " + (dir / "pano.jpg")).status, 0);
+    for (const char* plain : {"plain.bmp", "plain.png"}) {
+        ASSERT_EQ(RunOmbrina("convert " + sphere + " --lens 魚眼パノラマ -o " + (dir / plain)).status, 0);
+        const std::string view = " --elevation 10 --zoom 2 --size 320x240 -o ";
+        const Result a = RunOmbrina("view " + (dir / plain) + " --azimuth 40" + view + (dir / "a.bmp"));
+        ASSERT_EQ(a.status, 0) << a.output;
+        EXPECT_NE(a.output.find("note:"), std::string::npos) << a.output;
+        EXPECT_NE(a.output.find("whole sphere"), std::string::npos) << a.output;
+        ASSERT_EQ(RunOmbrina("view " + (dir / "pano.jpg") + " --azimuth 220" + view + (dir / "b.bmp")).status, 0);
+        ASSERT_EQ(RunOmbrina("view " + (dir / "pano.jpg") + " --azimuth 40" + view + (dir / "c.bmp")).status, 0);
+        auto asPlain = Load(dir / "a.bmp"), halfTurn = Load(dir / "b.bmp"), sameAngle = Load(dir / "c.bmp");
+        ASSERT_TRUE(asPlain && halfTurn && sameAngle);
+        EXPECT_LT(MeanAbsoluteDifference(*asPlain, *halfTurn), 3.0) << plain;  // JPEG's loss only
+        EXPECT_GT(MeanAbsoluteDifference(*asPlain, *sameAngle), 10.0) << plain;
+    }
+    // The shipped converted sample is such a picture itself.
+    const Result shipped = RunOmbrina("view " + sphere + " -o " + (dir / "d.jpg"));
+    EXPECT_EQ(shipped.status, 0) << shipped.output;
+    // Any other shape without a record is refused, saying what would have been taken.
+    const Result square = RunOmbrina("view " + Sample("魚眼レンズ180度.jpg") + " -o " + (dir / "e.jpg"));
+    EXPECT_EQ(square.status, 1);
+    EXPECT_NE(square.output.find("not a 2:1"), std::string::npos) << square.output;
+    EXPECT_NE(square.output.find("ombrina convert"), std::string::npos) << square.output;
 }
 
 TEST(OmbrinaCli, BadInputFailsClearlyAndLeavesTheOldOutput) {
@@ -275,6 +372,17 @@ TEST(OmbrinaCli, UnusableLensFilesAreRefusedNamingTheElement) {
         EXPECT_NE(r.status, 0) << r.output;
         EXPECT_NE(r.output.find(c.element), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST(OmbrinaCli, TellsItsVersionAndHowToUseEachCommand) {
+    struct Case { const char* arguments; const char* says; };
+    for (const Case& c : {Case{"--version", "ombrina " OMBRINA_VERSION}, Case{"--help", "view PANORAMA"},
+                          Case{"view --help", "--bearing"}, Case{"view --help", "--azimuth"},
+                          Case{"convert --help", "--lens"}}) {
+        const Result r = RunOmbrina(c.arguments);
+        EXPECT_EQ(r.status, 0) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
     }
 }
 

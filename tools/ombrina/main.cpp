@@ -38,13 +38,18 @@ void PrintUsage() {
         "  convert PHOTO... -o OUT [options]   lens photographs into panoramas (ombrina convert --help)\n"
         "  info FILE                           the panorama record of a panorama picture, or a lens file\n"
         "  lenses [--filters]                  the shipped lens information files (and filter profiles)\n"
-        "  view PANORAMA -o OUT [options]      a perspective view or the wide strip (ombrina view --help)\n");
+        "  view PANORAMA -o OUT [options]      a perspective view or the wide strip (ombrina view --help)\n"
+        "  --version                           the version of ombrina\n");
 }
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintUsage();
         return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ombrina %s\n", OMBRINA_VERSION);
+        return 0;
     }
     // An interrupted conversion must not leave a half-written panorama of hundreds of megabytes
     // under a temporary name.

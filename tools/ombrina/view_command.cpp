@@ -4,7 +4,9 @@
 #include "cli_common.h"
 #include "commands.h"
 
+#include "record/first_view.h"
 #include "record/panorama.h"
+#include "record/picture_panorama.h"
 #include "view/view_renderer.h"
 #include "view/wide_view.h"
 
@@ -44,7 +46,7 @@ bool ParseSize(const CliArgs& args, int& w, int& h, std::string& error) {
 }
 
 // A compass bearing (clockwise from north, as a person gives it) as the panorama's azimuth, which
-// grows counter-clockwise; and back.
+// grows counter-clockwise (to the left); and back.
 double AzimuthOfBearing(double degrees) {
     double a = std::fmod(-degrees * kDegree, 2 * 3.141592653589793);
     return a < 0 ? a + 2 * 3.141592653589793 : a;
@@ -55,10 +57,20 @@ double BearingOfAzimuth(double azimuth) {
     return b == 0 ? 0.0 : b;  // no "-0.0"
 }
 
+std::string RefusalText(const std::string& path, PictureRecord how, const Bitmap24& picture) {
+    if (how == PictureRecord::kUnreadable) return path + ": the panorama record in this picture is damaged";
+    if (!IsTwoToOne(picture.Width(), picture.Height()))
+        return path + ": no panorama record in this picture, and at " + std::to_string(picture.Width()) + "×" +
+               std::to_string(picture.Height()) +
+               " it is not a 2:1 equirectangular picture either (those are shown as the whole sphere); "
+               "a lens photograph becomes a panorama with 'ombrina convert'";
+    return path + ": out of memory";
+}
+
 }  // namespace
 
 int RunView(int argc, char** argv) {
-    CliArgs args({"output", "size", "azimuth", "elevation", "zoom", "sample", "quality"}, {"wide", "help"});
+    CliArgs args({"output", "size", "azimuth", "bearing", "elevation", "zoom", "sample", "quality"}, {"wide", "help"});
     std::string error;
     if (!args.Parse(argc, argv, 2, error)) {
         Complain(error);
@@ -66,18 +78,23 @@ int RunView(int argc, char** argv) {
     }
     if (args.Has("help") || args.Positional().size() != 1 || !args.Value("output")) {
         std::printf(
-            "usage: ombrina view PANORAMA -o OUT [--size WxH] [--azimuth DEG] [--elevation DEG] [--zoom Z]\n"
-            "                    [--wide] [--sample nearest|bilinear|vertical] [--quality Q]\n"
-            "  --azimuth   compass bearing of the view's centre: 0 north, 90 east (default 0)\n"
+            "usage: ombrina view PANORAMA -o OUT [--size WxH] [--azimuth DEG | --bearing DEG] [--elevation DEG]\n"
+            "                    [--zoom Z] [--wide] [--sample nearest|bilinear|vertical] [--quality Q]\n"
+            "  PANORAMA    a picture carrying its panorama record, or a plain 2:1 equirectangular picture\n"
+            "              (shown as the whole sphere, its centre column forward)\n"
+            "  --azimuth   the view centre's azimuth as the viewer's information panel shows it: it grows to\n"
+            "              the left (90 looks a quarter turn left of 0)\n"
+            "  --bearing   the view centre as a compass bearing instead: 0 north, 90 east\n"
+            "              (default for both: the middle of the panorama, as the viewer starts)\n"
             "  --elevation degrees above the horizon (default 0)\n"
-            "  --zoom      1 shows 45 degrees across; larger zooms in (default: as little as the panorama allows,\n"
-            "              at least 1)\n"
+            "  --zoom      1 shows 45 degrees across; larger zooms in (default: the viewer's first view, 90\n"
+            "              degrees across, or as little as the panorama allows)\n"
             "  --wide      the whole panorama as one wide strip instead of a perspective view\n"
             "  The view is kept inside what the panorama shows, as the viewers keep it.\n");
         return args.Has("help") ? 0 : 2;
     }
     int sample = 0, quality = 90;
-    double azimuth = 0, elevation = 0, zoom = 0;
+    double azimuth = 0, bearing = 0, elevation = 0, zoom = 0;
     int w = 1280, h = 720;
     if (args.Has("wide")) w = 2048, h = 512;
     if (!ParseSample(args, sample, error) || !ParseSize(args, w, h, error)) {
@@ -85,13 +102,18 @@ int RunView(int argc, char** argv) {
         return 2;
     }
     struct Number { const char* name; double* field; double low, high; };
-    for (const Number& n : {Number{"azimuth", &azimuth, -3600, 3600}, Number{"elevation", &elevation, -90, 90},
+    for (const Number& n : {Number{"azimuth", &azimuth, -3600, 3600}, Number{"bearing", &bearing, -3600, 3600},
+                            Number{"elevation", &elevation, -90, 90},
                             Number{"zoom", &zoom, 0.01, 1000}}) {
         if (auto v = args.Value(n.name); v && (!ParseDouble(*v, *n.field) || *n.field < n.low || *n.field > n.high)) {
             Complain(std::string("--") + n.name + " takes a number from " + std::to_string(n.low) + " to " +
                      std::to_string(n.high));
             return 2;
         }
+    }
+    if (args.Has("azimuth") && args.Has("bearing")) {
+        Complain("--azimuth and --bearing both name the view's direction; give one of them");
+        return 2;
     }
     if (auto v = args.Value("quality"); v && (!ParseInt(*v, quality) || quality < 0 || quality > 100)) {
         Complain("--quality takes a whole number from 0 to 100");
@@ -104,11 +126,15 @@ int RunView(int argc, char** argv) {
         Complain(error);
         return 1;
     }
-    auto panorama = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(picture.get()));
+    PictureRecord how = PictureRecord::kMissing;
+    auto panorama = Ref<Panorama>::Adopt(CreatePanoramaForPicture(picture.get(), how));
     if (!panorama) {
-        Complain(path + ": no panorama record in this picture (convert it with 'ombrina convert' first)");
+        Complain(RefusalText(path, how, *picture));
         return 1;
     }
+    if (how == PictureRecord::kAssumedSphere)
+        std::fprintf(stderr, "ombrina: note: %s has no panorama record; as a 2:1 picture it is shown as the whole "
+                     "sphere (360° × 180°) with its centre column forward (azimuth 0)\n", path.c_str());
     const std::string out = *args.Value("output");
 
     if (args.Has("wide")) {
@@ -131,9 +157,12 @@ int RunView(int argc, char** argv) {
         Complain(path + ": the panorama's record cannot be shown (its angles are not usable)");
         return 1;
     }
-    view->SetZoom(zoom > 0 ? zoom : std::max(1.0, view->GetMinimumZoom()));
+    // In the order the viewer sets its first view, so that the defaults give the viewer's picture.
+    view->SetZoom(zoom > 0 ? zoom : FirstViewZoom());
+    if (args.Has("azimuth")) view->SetAzimuth(azimuth * kDegree);
+    else if (args.Has("bearing")) view->SetAzimuth(AzimuthOfBearing(bearing));
+    else view->SetAzimuth(MiddleAzimuth(panorama->GetView()));
     view->SetElevation(elevation * kDegree);
-    view->SetAzimuth(AzimuthOfBearing(azimuth));
     if (!view->Draw(sample)) {
         Complain(path + ": the view could not be drawn");
         return 1;
@@ -142,8 +171,9 @@ int RunView(int argc, char** argv) {
         Complain(error);
         return 1;
     }
-    std::printf("%s: %d×%d view, azimuth %.1f°, elevation %.1f°, zoom %.3f, field %.1f°×%.1f°\n", out.c_str(), w, h,
-                BearingOfAzimuth(view->GetAzimuth()), view->GetElevation() / kDegree, view->GetZoom(),
+    std::printf("%s: %d×%d view, azimuth %.1f° (bearing %.1f°), elevation %.1f°, zoom %.3f, field %.1f°×%.1f°\n",
+                out.c_str(), w, h, view->GetAzimuth() / kDegree, BearingOfAzimuth(view->GetAzimuth()),
+                view->GetElevation() / kDegree, view->GetZoom(),
                 view->GetHorizontalFieldOfView() / kDegree, view->GetVerticalFieldOfView() / kDegree);
     return 0;
 }

@@ -1,53 +1,70 @@
-// ombrina-viewer [options] [PANORAMA]: shows a panorama picture in a player window.
-//   --size WxH      size of the player (default 1280x720)
-//   --turn UNITS    keep turning horizontally (30 is a held button), for demonstrations and timing
-//   --quality Q     fast, standard or sharp
-//   --report-fps    print the frames per second in which the view moved, once a second
+// ombrina-viewer [options] [PANORAMA]: shows a panorama picture in a player window (see --help).
+#include "viewer_options.h"
 #include "viewer_window.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Qt ends the process with an abort when it finds no display; a person deserves a sentence.
+bool DisplayAvailable() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    ViewerOptions options;
+    QString message;
+    switch (ParseViewerOptions(ArgumentsOf(argc, argv), options, message)) {
+        case OptionsOutcome::kExitOk: std::fputs(message.toLocal8Bit().constData(), stdout); return 0;
+        case OptionsOutcome::kExitError: std::fputs(message.toLocal8Bit().constData(), stderr); return 2;
+        case OptionsOutcome::kRun: break;
+    }
+    if (!DisplayAvailable()) {
+        std::fputs("ombrina-viewer: no display to show a window on (DISPLAY is not set); "
+                   "'ombrina view' draws views without one\n",
+                   stderr);
+        return 1;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName("ombrina-viewer");
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Shows a panorama picture (JPEG or BMP with its IVP text).");
-    parser.addHelpOption();
-    parser.addPositionalArgument("panorama", "The panorama picture to open.", "[PANORAMA]");
-    const QCommandLineOption sizeOption("size", "Size of the player.", "WxH", "1280x720");
-    const QCommandLineOption turnOption("turn", "Keep turning horizontally by this many units.", "units");
-    const QCommandLineOption qualityOption("quality", "fast, standard or sharp.", "quality", "standard");
-    const QCommandLineOption reportOption("report-fps", "Print the drawn frames per second.");
-    parser.addOptions({sizeOption, turnOption, qualityOption, reportOption});
-    parser.process(application);
-
-    int width = 1280;
-    int height = 720;
-    const QStringList size = parser.value(sizeOption).split('x');
-    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0) {
-        width = size[0].toInt();
-        height = size[1].toInt();
-    }
+    QApplication::setApplicationVersion(OMBRINA_VERSION);
 
     ViewerWindow window;
+    if (window.GetPlayer() == nullptr) {
+        std::fputs("ombrina-viewer: the player window could not be made\n", stderr);
+        return 1;
+    }
     window.show();
-    // The client area below the menu is the player's: size the window so that it gets width × height.
-    const int menuHeight = window.height() - window.centralWidget()->height();
-    window.resize(width, height + std::max(menuHeight, 0));
-    if (window.GetPlayer() == nullptr) return 1;
+    // Without a window manager (a bare X server) nobody else makes the window active, and shortcuts
+    // need an active window.
+    window.activateWindow();
+    window.ResizePlayer(options.width, options.height);
 
-    const QString quality = parser.value(qualityOption);
-    if (quality == "fast") {
+    if (options.quality == "fast") {
         window.GetPlayer()->SetInterpolation(false);
         window.GetPlayer()->SetSharp(false);
-    } else if (quality == "sharp") {
+    } else if (options.quality == "sharp") {
         window.GetPlayer()->SetSharp(true);
     }
-    if (parser.isSet(reportOption)) window.ReportFrameRate();
-    if (!parser.positionalArguments().isEmpty()) window.OpenFile(parser.positionalArguments().front());
-    if (parser.isSet(turnOption)) window.GetPlayer()->TurnHorizontal(parser.value(turnOption).toInt(), true);
+    if (options.reportFrameRate) window.ReportFrameRate();
+    if (!options.panorama.isEmpty()) window.OpenFile(options.panorama);
+    if (options.turn) window.GetPlayer()->TurnHorizontal(*options.turn, true);
     return application.exec();
 }
