@@ -134,7 +134,9 @@ TEST(LensInfoFile, NumbersThatWouldMakeAnUnviewablePanoramaAreRefusedNamingTheEl
 TEST(LensInfoFile, FuzzerFindings) {
     struct Case { const char* file; const char* element; };
     // An unconverted fisheye panorama whose left angle lies 1e-15 beside its right one.
-    for (const Case& c : {Case{"unconverted_fisheye_hair_wide_span.ivl", "dAngleLeft"}}) {
+    // An unconverted fisheye panorama with a rim angle of 2.57, so elevations up to ±2.57.
+    for (const Case& c : {Case{"unconverted_fisheye_hair_wide_span.ivl", "dAngleLeft"},
+                          Case{"unconverted_fisheye_beyond_the_pole.ivl", "dAngleAbove"}}) {
         const std::string path = std::string(OMBRINA_TEST_DATA_DIR) + "/" + c.file;
         ASSERT_TRUE(fs::exists(path)) << path;
         LensInfo info;
