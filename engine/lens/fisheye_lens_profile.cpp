@@ -1,6 +1,5 @@
 #include "lens/lens_profile.h"
 
-#include <limits>
 #include <new>
 
 namespace {
@@ -27,10 +26,9 @@ FisheyeLensProfile* FisheyeLensProfile::Clone() const {
 int FisheyeLensProfile::ReadXml(XmlElement* element) {
     if (element == nullptr) return 0;
     ClearReadProblem();
-    // The rim angle divides every angle of the conversion: it must be positive, and a lens sees at
-    // most the whole sphere.
-    if (!ReadRequiredDouble(element, "dAngleAbove", dAngleAbove, std::numeric_limits<double>::denorm_min(),
-                            kPi + kAngleSlack))
+    // The rim angle divides every angle of the conversion: it must be positive (and wide enough to
+    // show), and a lens sees at most the whole sphere.
+    if (!ReadRequiredDouble(element, "dAngleAbove", dAngleAbove, kLeastLensSpan, kPi + kAngleSlack))
         return 0;
     if (!ReadCurveValues(element)) return 0;
     if (!ReadLensName(element)) return 0;
@@ -47,8 +45,7 @@ int FisheyeLensProfile::ReadXml(XmlElement* element) {
     if (!ReadOptionalDouble(element, "dVisibleAngleLeft", dVisibleAngleLeft)) return 0;
     if (!ReadOptionalDouble(element, "dVisibleAngleRight", dVisibleAngleRight)) return 0;
     if (!ReadOptionalFlag(element, "bDontConvert", bDontConvert)) return 0;
-    if (!ReadOptionalDouble(element, "dAngleLeft", dAngleLeft)) return 0;
-    if (!ReadOptionalDouble(element, "dAngleRight", dAngleRight)) return 0;
+    if (!ReadPanoramaAngles(element)) return 0;
     return 1;
 }
 

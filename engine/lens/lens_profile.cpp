@@ -3,6 +3,7 @@
 #include "xml/xml_document.h"
 #include "xml/xml_element.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,6 +145,16 @@ bool LensProfile::ReadLensName(XmlElement* element) {
     } catch (...) {
         return false;
     }
+    return true;
+}
+
+bool LensProfile::ReadPanoramaAngles(XmlElement* element) {
+    if (!ReadOptionalDouble(element, "dAngleLeft", dAngleLeft)) return false;
+    if (!ReadOptionalDouble(element, "dAngleRight", dAngleRight)) return false;
+    constexpr double kTwoPi = 6.283185307179586;
+    const double difference = dAngleLeft - dAngleRight;
+    const double span = difference - std::floor(difference / kTwoPi) * kTwoPi;
+    if (span != 0 && span < kLeastLensSpan) return Refuse("dAngleLeft", "lies too close to dAngleRight");
     return true;
 }
 

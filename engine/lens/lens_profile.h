@@ -15,12 +15,16 @@
 //     needs it increasing; or through which no finite spline can be built (LoadProfile then fails);
 //   - RoundLensProfile: dRadiusRatio outside [0, 1); dAngleAbove or dAngleBelow outside
 //     [−π/2, π/2] (a hair of slack allows for π/2 printed with 15 decimals), or dAngleAbove not
-//     above dAngleBelow (a panorama without height, or upside down, that no viewer can show);
-//   - FisheyeLensProfile: dAngleAbove (the rim angle) outside (0, π]; dVisibleAngleAbove or
-//     dVisibleAngleBelow outside [−π/2, π/2], or the upper one not above the lower one.
-// Carried as they are (users of the fields must cope): the left and right angles of either
-// profile (any finite value) and curve values outside [0, 1]. A duplicated element is read from its
-// first occurrence in document order.
+//     above dAngleBelow by kLeastLensSpan (a panorama without height, or upside down, that no
+//     viewer can show);
+//   - FisheyeLensProfile: dAngleAbove (the rim angle) outside [kLeastLensSpan, π];
+//     dVisibleAngleAbove or dVisibleAngleBelow outside [−π/2, π/2], or the upper one not above the
+//     lower one;
+//   - either profile: dAngleLeft and dAngleRight (the angles of a panorama taken as it is) closer
+//     than kLeastLensSpan without being equal (equal angles mean the full circle).
+// Carried as they are (users of the fields must cope): other finite left and right angles and
+// curve values outside [0, 1]. A duplicated element is read from its first occurrence in document
+// order.
 #pragma once
 
 #include "lens/lens_curve.h"
@@ -32,6 +36,10 @@
 
 class XmlDocument;
 class XmlElement;
+
+// The least angle a lens may cover across or up and down (about half a degree): a narrower panorama
+// would put more pixels on a radian than any viewer takes, and no 360-degree lens sees so little.
+inline constexpr double kLeastLensSpan = 0.01;
 
 class LensProfile : public RefObject, public PersistentObject {
 public:
@@ -91,6 +99,8 @@ protected:
     bool ReadOptionalFlag(XmlElement* element, const char* name, std::int32_t& field);
     bool ReadCurveValues(XmlElement* element);
     bool ReadLensName(XmlElement* element);
+    // The optional dAngleLeft and dAngleRight, then their span.
+    bool ReadPanoramaAngles(XmlElement* element);
     // Notes why the read ends (both texts are literals); returns false for the caller to pass on.
     bool Refuse(const char* field, const char* reason);
     void ClearReadProblem() { problemField_ = problemReason_ = nullptr; }

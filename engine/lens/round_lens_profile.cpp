@@ -30,16 +30,15 @@ int RoundLensProfile::ReadXml(XmlElement* element) {
         return 0;
     if (!ReadRequiredDouble(element, "dAngleBelow", dAngleBelow, -kHalfPi - kAngleSlack, kHalfPi + kAngleSlack))
         return 0;
-    if (!(dAngleAbove > dAngleBelow)) {
-        Refuse("dAngleAbove", "does not lie above dAngleBelow");
+    if (!(dAngleAbove - dAngleBelow >= kLeastLensSpan)) {
+        Refuse("dAngleAbove", "does not lie above dAngleBelow (by at least 0.01)");
         return 0;
     }
     if (!ReadRequiredFlag(element, "bMirror", bMirror)) return 0;
     if (!ReadCurveValues(element)) return 0;
     if (!ReadLensName(element)) return 0;
     if (!ReadOptionalFlag(element, "bDontConvert", bDontConvert)) return 0;
-    if (!ReadOptionalDouble(element, "dAngleLeft", dAngleLeft)) return 0;
-    if (!ReadOptionalDouble(element, "dAngleRight", dAngleRight)) return 0;
+    if (!ReadPanoramaAngles(element)) return 0;
     return 1;
 }
 

@@ -30,14 +30,22 @@ bool ReadInt(XmlElement& root, const char* name, int& value) {
 
 // Loads the profile the way the conversion will, so that a file whose numbers would make a
 // panorama no viewer can show is refused when it is read, with the element that is wrong.
-bool CheckProfile(XmlDocument& document, const std::string& rootName, std::string& problem) {
+bool CheckProfile(XmlDocument& document, const std::string& rootName, bool dontConvert, std::string& problem) {
     Ref<LensProfile> profile = rootName == "RoundLensProfile" ? Ref<LensProfile>::Adopt(CreateRoundLensProfile())
                                                               : Ref<LensProfile>::Adopt(CreateFisheyeLensProfile());
     if (!profile) {
         problem = "out of memory";
         return false;
     }
-    if (profile->LoadProfile(&document) != 0) return true;
+    if (profile->LoadProfile(&document) != 0) {
+        // A fisheye photograph taken as it is spans its rim angle up and down; beyond a quarter turn
+        // that is no elevation a panorama can have.
+        constexpr double kHalfPiAndSlack = 1.5707963267948966 + 1e-9;
+        const auto* fisheye = dynamic_cast<const FisheyeLensProfile*>(profile.get());
+        if (!dontConvert || fisheye == nullptr || fisheye->dAngleAbove <= kHalfPiAndSlack) return true;
+        problem = "dAngleAbove: lies beyond π/2, which a photograph taken as it is (bDontConvert) cannot show";
+        return false;
+    }
     problem = profile->ReadProblem();
     if (problem.empty()) problem = "the lens profile cannot be read";
     return false;
@@ -87,14 +95,6 @@ bool ReadLensInfo(const std::string& path, LensInfo& info, std::string& error) {
         error = "the lens information file " + path + " holds no lens profile";
         return false;
     }
-    // A file without a name is still listed (with an empty one); its profile cannot load, which the
-    // conversion reports when it is chosen.
-    const bool named = root->ReadStrings("szLensName", nullptr, 0, 0) > 0;
-    std::string problem;
-    if (named && !CheckProfile(*document, info.rootName, problem)) {
-        error = "the lens information file " + path + " cannot be used: " + problem;
-        return false;
-    }
     info.name = ReadText(*root, "szLensName");
     info.url = ReadText(*root, "szURL");
     int dontConvert = 0;
@@ -103,6 +103,14 @@ bool ReadLensInfo(const std::string& path, LensInfo& info, std::string& error) {
             error = "the lens information file " + path + " cannot be used: " + key + ": is not a plain decimal number";
             return false;
         }
+    }
+    // A file without a name is still listed (with an empty one); its profile cannot load, which the
+    // conversion reports when it is chosen.
+    const bool named = root->ReadStrings("szLensName", nullptr, 0, 0) > 0;
+    std::string problem;
+    if (named && !CheckProfile(*document, info.rootName, dontConvert == 1, problem)) {
+        error = "the lens information file " + path + " cannot be used: " + problem;
+        return false;
     }
     info.dontConvert = dontConvert == 1;
     return true;

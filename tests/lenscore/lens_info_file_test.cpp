@@ -129,6 +129,23 @@ TEST(LensInfoFile, NumbersThatWouldMakeAnUnviewablePanoramaAreRefusedNamingTheEl
     }
 }
 
+// Inputs the fuzzers found, kept as they were found: each used to load and convert into a panorama
+// that the viewers then refused.
+TEST(LensInfoFile, FuzzerFindings) {
+    struct Case { const char* file; const char* element; };
+    // An unconverted fisheye panorama whose left angle lies 1e-15 beside its right one.
+    // An unconverted fisheye panorama with a rim angle of 2.57, so elevations up to ±2.57.
+    for (const Case& c : {Case{"unconverted_fisheye_hair_wide_span.ivl", "dAngleLeft"},
+                          Case{"unconverted_fisheye_beyond_the_pole.ivl", "dAngleAbove"}}) {
+        const std::string path = std::string(OMBRINA_TEST_DATA_DIR) + "/" + c.file;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        LensInfo info;
+        std::string error;
+        EXPECT_FALSE(ReadLensInfo(path, info, error)) << c.file;
+        EXPECT_NE(error.find(c.element), std::string::npos) << error;
+    }
+}
+
 TEST(LensInfoFile, MissingKeysAndBadFiles) {
     LensFolder folder;
     folder.Write("nameless.ivl", nullptr, 1);

@@ -81,7 +81,7 @@ TEST(HostileJpeg, FewBytesClaimingAHugePictureAreRefused) {
 }
 
 // Reads `jpeg` with 256 MiB of address space to spare and exits with the reader's result.
-[[noreturn]] void ReadUnderAddressLimit(const std::vector<std::uint8_t>& jpeg) {
+[[maybe_unused]] [[noreturn]] void ReadUnderAddressLimit(const std::vector<std::uint8_t>& jpeg) {
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (rlim_t{256} << 20);

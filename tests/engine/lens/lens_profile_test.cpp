@@ -282,6 +282,12 @@ TEST(LensProfile, UnusableValuesFailTheLoad) {
         {true, "dVisibleAngleLeft", "nan", false},
         {true, "dCurveArray", "1e308", false},   // the curve falls after it
         {true, "dAngleLeft", "1e999", false},
+        // Spans a viewer could not show: a rim angle or elevation band under 0.01, or left and
+        // right angles that differ by less (equal ones are the full circle).
+        {true, "dAngleAbove", "0.001", false},   {true, "dAngleAbove", "0.01", true},
+        {false, "dAngleBelow", "1.565", false},  {false, "dAngleBelow", "1.56", true},
+        {true, "dAngleLeft", "0.000000000000001", false}, {false, "dAngleLeft", "-0.005", true},
+        {false, "dAngleLeft", "0.005", false},   {false, "dAngleLeft", "6.283185307179590", false}, {false, "dAngleLeft", "6.2831853", true},
     };
     for (const Case& c : cases) {
         Ref<LensProfile> profile = NewProfile(c.fisheye);
