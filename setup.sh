@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk locales
   ffmpeg xvfb xauth imagemagick
+  clang libclang-rt-14-dev
 )
 
 if [ "${SKIP_APT:-0}" != 1 ]; then
