@@ -77,16 +77,6 @@ Ref<Panorama> ConvertFisheyeShot(const FisheyeShot& shot) {
     return panorama;
 }
 
-long BlackPixels(const ViewRenderer& r) {
-    long black = 0;
-    for (int k = 0; k < r.GetDrawnHeight(); ++k)
-        for (int c = 0; c < r.GetDrawnWidth(); ++c) {
-            const std::uint8_t* p = DrawnPixel(r, c, k);
-            black += (p[0] | p[1] | p[2]) == 0;
-        }
-    return black;
-}
-
 // Every constrained view over azimuths × elevations × zooms, set in both orders, drawn bilinearly
 // and nearest: no black pixel. Reports how far the views could turn and tilt.
 struct Reach {

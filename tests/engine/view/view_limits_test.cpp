@@ -31,17 +31,6 @@ PanoramaView Fisheye(double radius) {
     return v;
 }
 
-// Counts drawn pixels that came from outside the panorama (coded panoramas have no black pixel).
-long BlackPixels(const ViewRenderer& r) {
-    long black = 0;
-    for (int k = 0; k < r.GetDrawnHeight(); ++k)
-        for (int c = 0; c < r.GetDrawnWidth(); ++c) {
-            const std::uint8_t* p = DrawnPixel(r, c, k);
-            black += (p[0] | p[1] | p[2]) == 0;
-        }
-    return black;
-}
-
 // Drawn pixels whose direction lies outside the panorama's angles. The panorama's columns stand at
 // whole positions 0 … pw − 1 and its angles span [0, pw]: a view at the edge may show up to half a
 // column past the last one, which nearest sampling draws black. That is inside the edge and allowed.

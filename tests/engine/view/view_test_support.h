@@ -101,6 +101,17 @@ inline const std::uint8_t* DrawnPixel(const ViewRenderer& r, int c, int k) {
     return r.GetTarget()->GetRows()[r.GetDestinationBottom() + k] + 3 * (r.GetDestinationLeft() + c);
 }
 
+// Counts drawn pixels that came from outside the panorama (the test pictures have no black pixel).
+inline long BlackPixels(const ViewRenderer& r) {
+    long black = 0;
+    for (int k = 0; k < r.GetDrawnHeight(); ++k)
+        for (int c = 0; c < r.GetDrawnWidth(); ++c) {
+            const std::uint8_t* p = DrawnPixel(r, c, k);
+            black += (p[0] | p[1] | p[2]) == 0;
+        }
+    return black;
+}
+
 // The oracle: direction of drawn pixel (c, k), i.e. of the view point (c − w/2, k − h/2) on the image
 // plane at distance F (w × h the drawn size, halves rounded down: the drawn rectangle is the middle
 // of the rounded-up view), for a camera at (azimuth, elevation). Azimuth grows to the viewer's left.
