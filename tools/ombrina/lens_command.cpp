@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,7 +200,8 @@ int RunLensNew(int argc, char** argv) {
         return 2;
     }
     const std::optional<std::string> output = args.Value("output");
-    if (!output || output->size() <= 4 || (output->compare(output->size() - 4, 4, ".ivl") != 0)) {
+    // The lens list takes the extension in any case; the defaults file is found by replacing it.
+    if (!output || output->size() <= 4 || strcasecmp(output->c_str() + output->size() - 4, ".ivl") != 0) {
         Complain("-o must name the lens information file to write, ending in .ivl");
         return 2;
     }
