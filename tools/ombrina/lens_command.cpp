@@ -24,6 +24,8 @@ constexpr std::size_t kLongestName = LensProfile::kLensNameReadSize - 1;
 // Outer radii are fractions of half the photograph's shorter side; a circle this much larger than the
 // photograph leaves only a sliver of the picture inside it.
 constexpr double kLargestOuterRadius = 5.0;
+// The defaults file keeps four decimals; a smaller radius, or a thinner ring, would read back as none.
+constexpr double kLeastRadius = 0.01;
 
 void PrintLensUsage() {
     std::printf(
@@ -129,11 +131,7 @@ bool DescribeFisheye(const CliArgs& args, ShippedLens& lens, std::string& what, 
         return false;
     }
     double outer = 1.0;
-    if (!NumberOption(args, "outer", 0, kLargestOuterRadius, outer, error, "0 … 5") ) return false;
-    if (outer <= 0) {
-        error = "--outer must be more than 0";
-        return false;
-    }
+    if (!NumberOption(args, "outer", kLeastRadius, kLargestOuterRadius, outer, error, "0.01 … 5")) return false;
     lens.viewType = 1;
     lens.angleAbove = fov / 2 * kDegree;
     lens.projection = projection->projection;
@@ -153,7 +151,7 @@ bool DescribeRound(const CliArgs& args, ShippedLens& lens, std::string& what, st
     double above = 0, below = 0, outer = 1.0, inner = 0.3;
     if (!NumberOption(args, "above", -90, 90, above, error, "-90 … 90 degrees") ||
         !NumberOption(args, "below", -90, 90, below, error, "-90 … 90 degrees") ||
-        !NumberOption(args, "outer", 0, kLargestOuterRadius, outer, error, "0 … 5") ||
+        !NumberOption(args, "outer", kLeastRadius, kLargestOuterRadius, outer, error, "0.01 … 5") ||
         !NumberOption(args, "inner", 0, kLargestOuterRadius, inner, error, "0 … 5"))
         return false;
     if (above - below < kLeastLensSpan / kDegree) {
@@ -161,8 +159,8 @@ bool DescribeRound(const CliArgs& args, ShippedLens& lens, std::string& what, st
                 ") by at least " + Degrees(kLeastLensSpan);
         return false;
     }
-    if (outer <= 0 || inner >= outer) {
-        error = "--inner must be smaller than --outer, and --outer more than 0";
+    if (outer - inner < kLeastRadius) {
+        error = "--inner must be smaller than --outer by at least 0.01";
         return false;
     }
     lens.viewType = 3;
