@@ -38,6 +38,7 @@ void PrintUsage() {
         "  convert PHOTO... -o OUT [options]   lens photographs into panoramas (ombrina convert --help)\n"
         "  info FILE                           the panorama record of a panorama picture, or a lens file\n"
         "  lenses [--filters]                  the shipped lens information files (and filter profiles)\n"
+        "  lens new -o FILE.ivl ...            a lens information file for your own lens (ombrina lens --help)\n"
         "  view PANORAMA -o OUT [options]      a perspective view or the wide strip (ombrina view --help)\n"
         "  --version                           the version of ombrina\n");
 }
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "convert") == 0) return RunConvert(argc, argv);
     if (std::strcmp(command, "info") == 0) return RunInfo(argc, argv);
     if (std::strcmp(command, "lenses") == 0) return RunLenses(argc, argv);
+    if (std::strcmp(command, "lens") == 0) return RunLens(argc, argv);
     if (std::strcmp(command, "view") == 0) return RunView(argc, argv);
     std::fprintf(stderr, "ombrina: unknown command \"%s\"\n", command);
     PrintUsage();

@@ -6,6 +6,11 @@
 
 #include <string>
 
+// How a fisheye maps the angle from its axis onto the radius of its image circle.
+enum class LensProjection { Equidistant, Equisolid, Stereographic, Orthographic };
+
+// A lens information file and its defaults as they are written: the shipped ones below, and the
+// ones the command-line tool makes for a user's lens (without a sample photograph).
 struct ShippedLens {
     const char* file;          // lens information file name
     const char* name;          // szLensName
@@ -15,7 +20,8 @@ struct ShippedLens {
     double radiusRatio;        // round: inner / outer radius
     double angleAbove;         // round: elevation on the inner radius; fisheye: rim angle from the axis
     double angleBelow;         // round: elevation on the outer radius
-    bool equisolidCurve;       // fisheye: r ∝ sin(θ/2) instead of r ∝ θ
+    LensProjection projection; // fisheye: the curve values follow it; round lenses keep the straight curve
+    bool mirror;               // round: bMirror, the lower elevation lies on the inner radius
     // Defaults file ("LensLock" section): fractions of the photograph.
     double centerX, centerY, innerRadius, outerRadius;
     // The sample photograph made for this lens.
@@ -26,24 +32,34 @@ struct ShippedLens {
 inline constexpr double kShippedPi = 3.141592653589793;
 
 inline constexpr ShippedLens kShippedLenses[] = {
-    {"round-360.ivl", "全方位ミラーレンズ RM-360", 3, false, 0.3, 30 * kShippedPi / 180, -45 * kShippedPi / 180, false,
+    {"round-360.ivl", "全方位ミラーレンズ RM-360", 3, false, 0.3, 30 * kShippedPi / 180, -45 * kShippedPi / 180,
+     LensProjection::Equidistant, false,
      0.5, 0.5, 0.29, 0.94, "全方位ミラーレンズ.jpg", 3000, 2250},
-    {"fisheye-180.ivl", "広角魚眼レンズ 180° 等距離射影", 1, false, 0, kShippedPi / 2, 0, false,
-     0.5, 0.5, 0.0, 0.97, "魚眼レンズ180度.jpg", 2400, 1800},
+    {"fisheye-180.ivl", "広角魚眼レンズ 180° 等距離射影", 1, false, 0, kShippedPi / 2, 0,
+     LensProjection::Equidistant, false, 0.5, 0.5, 0.0, 0.97, "魚眼レンズ180度.jpg", 2400, 1800},
     {"fisheye-190-equisolid.ivl", "魚眼レンズ 190° 等立体角射影 (全周が写真からはみ出す)", 2, false, 0,
-     95 * kShippedPi / 180, 0, true, 0.5, 0.5, 0.0, 1.25, "魚眼レンズ190度.jpg", 3000, 2000},
-    {"fisheye-panorama.ivl", "魚眼パノラマ画像 (変換済み)", 1, true, 0, kShippedPi / 2, 0, false,
-     0.5, 0.5, 0.0, 1.0, "変換済みパノラマ.jpg", 4096, 2048},
-    {"standard.ivl", "標準レンズ", 0, false, 0, kShippedPi / 2, 0, false, 0.5, 0.5, 0.0, 1.0, "標準レンズ.jpg", 1600, 1200},
+     95 * kShippedPi / 180, 0, LensProjection::Equisolid, false, 0.5, 0.5, 0.0, 1.25, "魚眼レンズ190度.jpg", 3000, 2000},
+    {"fisheye-panorama.ivl", "魚眼パノラマ画像 (変換済み)", 1, true, 0, kShippedPi / 2, 0,
+     LensProjection::Equidistant, false, 0.5, 0.5, 0.0, 1.0, "変換済みパノラマ.jpg", 4096, 2048},
+    {"standard.ivl", "標準レンズ", 0, false, 0, kShippedPi / 2, 0, LensProjection::Equidistant, false,
+     0.5, 0.5, 0.0, 1.0, "標準レンズ.jpg", 1600, 1200},
 };
 
-// The profile document of a shipped lens, with its extra keys (szURL, nViewType, bDontConvert).
+// The profile document of a lens, with its extra keys (szURL, nViewType, bDontConvert), written in
+// Shift_JIS through a temporary file and a rename. 0, or the Windows error code of the failure.
+int SaveLensInformationFile(const ShippedLens& lens, const std::string& path);
+// Its defaults file ("LensLock" section), written the same way.
+int SaveLensDefaultsFile(const ShippedLens& lens, const std::string& path);
+// The same, true on success.
 bool WriteLensInformationFile(const ShippedLens& lens, const std::string& path);
-// Its defaults file.
 bool WriteLensDefaultsFile(const ShippedLens& lens, const std::string& path);
 
 // The fisheye profile and defaults that the snapshot library reads ("lens.ivl", "LensLock.ini").
 bool WriteSnapshotLensFiles(const std::string& folder);
 
-// The curve values of a shipped lens.
+// The curve values of a lens: the straight line for round lenses, else its projection's.
 void ShippedCurve(const ShippedLens& lens, double values[kCurvePoints]);
+// The radius, as a fraction of the image circle's, at the angle fractions 0, 0.1, …, 1 of the rim
+// angle (radians from the axis). Orthographic needs a rim angle of at most π/2 and stereographic one
+// below π: beyond them the radius no longer grows with the angle.
+void ProjectionCurve(LensProjection projection, double rimAngle, double values[kCurvePoints]);
