@@ -3,6 +3,7 @@
 #include "dynamic_library.h"
 #include "error_codes.h"
 #include "files/picture_file_type.h"
+#include "jpeg_kind.h"
 
 #include <cmath>
 #include <cstdio>
@@ -55,9 +56,14 @@ bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& e
     }
     picture->SetFileName(path.c_str());
     if (const int code = picture->Load()) {
-        // The readers report a picture they cannot decode as a plain failure.
-        error = path + ": " + (code == win_error::kInvalidFunction ? "not a valid picture file, or a damaged one"
-                                                                    : FileErrorText(path, code));
+        // The readers report a picture they cannot decode as a plain failure, whether it is damaged
+        // or a valid JPEG of a kind they do not decode; the header tells the two apart.
+        if (code != win_error::kInvalidFunction)
+            error = path + ": " + FileErrorText(path, code);
+        else if (const std::string kind = UnsupportedJpegKind(path); !kind.empty())
+            error = path + ": " + kind + ", which is not supported; save it as an ordinary 8-bit RGB JPEG";
+        else
+            error = path + ": not a valid picture file, or a damaged one";
         picture.reset();
         return false;
     }
