@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The output types the tool writes, as their lower-case extension ("jpg", "bmp" …); empty when the
-// name has none.
+// The extension of the file name in `path`, in lower case and without its dot ("jpg"); empty when
+// the name has none.
 std::string LowerExtension(const std::string& path);
 // True for the extensions of the types the tool can write: jpg, jpeg, jpe, bmp, png.
 bool IsWritablePictureExtension(const std::string& extension);
