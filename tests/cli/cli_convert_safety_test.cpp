@@ -211,6 +211,7 @@ TEST(OmbrinaCliConvertSafety, MessagesSayWhatIsWrong) {
         {"convert " + (dir / "cmyk.jpg") + kQuick + " -o " + (dir / "out.jpg"), {"CMYK", "not supported"}},
         {"convert " + (dir / "deep.jpg") + kQuick + " -o " + (dir / "out.jpg"), {"12-bit", "not supported"}},
         {"info " + (dir / "cmyk.jpg"), {"CMYK", "not supported"}},
+        {"view " + Sample("変換済みパノラマ.jpg") + " --size 64x32 -o " + (dir / "view.gif"), {".jpg", ".png"}},
     };
     for (const Case& c : cases) {
         const Result r = RunOmbrina(c.arguments);

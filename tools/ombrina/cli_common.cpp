@@ -26,7 +26,9 @@ bool FindLens(const std::string& pathOrName, LensInfo& lens, std::string& error)
 }
 
 std::string PictureErrorText(int code) {
+    constexpr int kNotSupported = 50;  // the codec plugin's answer for a type it does not write
     switch (code) {
+    case kNotSupported: return "cannot write a picture of this type; give a name ending in .jpg, .bmp or .png";
     case win_error::kOutsideEntryMissing: return "this picture format needs the codec plugin libgdistub.so";
     case win_error::kFileNotFound: return "no such file";
     case win_error::kPathNotFound: return "no such folder";
