@@ -3,6 +3,7 @@
 #include "dynamic_library.h"
 #include "error_codes.h"
 #include "files/picture_file_type.h"
+#include "jpeg_kind.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,7 +26,9 @@ bool FindLens(const std::string& pathOrName, LensInfo& lens, std::string& error)
 }
 
 std::string PictureErrorText(int code) {
+    constexpr int kNotSupported = 50;  // the codec plugin's answer for a type it does not write
     switch (code) {
+    case kNotSupported: return "cannot write a picture of this type; give a name ending in .jpg, .bmp or .png";
     case win_error::kOutsideEntryMissing: return "this picture format needs the codec plugin libgdistub.so";
     case win_error::kFileNotFound: return "no such file";
     case win_error::kPathNotFound: return "no such folder";
@@ -55,9 +58,14 @@ bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& e
     }
     picture->SetFileName(path.c_str());
     if (const int code = picture->Load()) {
-        // The readers report a picture they cannot decode as a plain failure.
-        error = path + ": " + (code == win_error::kInvalidFunction ? "not a valid picture file, or a damaged one"
-                                                                    : FileErrorText(path, code));
+        // The readers report a picture they cannot decode as a plain failure, whether it is damaged
+        // or a valid JPEG of a kind they do not decode; the header tells the two apart.
+        if (code != win_error::kInvalidFunction)
+            error = path + ": " + FileErrorText(path, code);
+        else if (const std::string kind = UnsupportedJpegKind(path); !kind.empty())
+            error = path + ": " + kind + ", which is not supported; save it as an ordinary 8-bit RGB JPEG";
+        else
+            error = path + ": not a valid picture file, or a damaged one";
         picture.reset();
         return false;
     }

@@ -6,8 +6,10 @@
 #include "kestrin_profiles.h"
 #include "lens/lens_conversion.h"
 #include "memory_budget.h"
+#include "output_names.h"
 #include "photo_conversion.h"
 #include "picture_header.h"
+#include "record/panorama.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +36,7 @@ struct ConvertOptions {
     int filter = 0;
     int rotate = 0;
     std::string format = "jpg";
+    bool force = false;  // convert photographs that are panoramas already
 };
 
 bool ParseFilter(const std::string& text, int& profile) {
@@ -185,6 +188,16 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
         report = error;
         return false;
     }
+    // A panorama picture given again would be warped a second time into something no lens made;
+    // it is far more likely a mix-up of folders than a wish.
+    if (!o.force && lens.viewType != 0 && !lens.dontConvert) {
+        if (auto record = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(photo.get()))) {
+            report = photoPath + ": already a panorama (its JPEG comment holds a panorama record), not a lens "
+                                 "photograph; look at it with 'ombrina view' or ombrina-viewer, or give --force to "
+                                 "convert it all the same";
+            return false;
+        }
+    }
     LensPlacement placement;
     if (!Placement(o, lens, photo->Width(), photo->Height(), placement, error)) {
         report = photoPath + ": " + error;
@@ -252,10 +265,27 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string OutputNameFor(const std::string& photo, const std::string& folder, const std::string& format) {
-    std::string base = photo.substr(photo.find_last_of('/') == std::string::npos ? 0 : photo.find_last_of('/') + 1);
-    if (const std::size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0) base.resize(dot);
-    return folder + "/" + base + "-panorama." + format;
+// What is wrong with writing the one photograph's panorama to the file `out`; empty when nothing is.
+std::string SingleOutputProblem(const std::string& photo, const std::string& out) {
+    if (!IsWritablePictureExtension(LowerExtension(out)))
+        return out + ": cannot write a picture of this type; the extension chooses it: " +
+               std::string(WritablePictureTypes()) + " (or give an existing folder)";
+    if (PhotographAt(out, {photo}) >= 0)
+        return out + (out == photo ? " is the photograph itself" : " is the photograph " + photo + " itself") +
+               "; its panorama would replace it. Give another output name";
+    return {};
+}
+
+// What is wrong with `out` as the folder of several photographs' panoramas; empty when nothing is.
+std::string BatchFolderProblem(const std::string& out, std::size_t photoCount) {
+    struct stat st {};
+    if (::stat(out.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? std::string() : out + " is a file; several photographs need a folder for -o";
+    // A name like "all.jpg" is a mistake for a file, not a wish for a folder of that name.
+    if (IsWritablePictureExtension(LowerExtension(out)))
+        return std::to_string(photoCount) + " photographs need a folder for -o, and " + out +
+               " is the name of a picture file; give a folder (it is created when missing)";
+    return {};
 }
 
 }  // namespace
@@ -263,7 +293,7 @@ std::string OutputNameFor(const std::string& photo, const std::string& folder, c
 int RunConvert(int argc, char** argv) {
     CliArgs args({"output", "lens", "center", "radius", "inner", "north", "max-size", "max-width", "sample",
                   "quality", "filter", "rotate", "format", "threads", "memory"},
-                 {"help"});
+                 {"help", "force"});
     std::string error;
     if (!args.Parse(argc, argv, 2, error)) {
         Complain(error);
@@ -278,6 +308,7 @@ int RunConvert(int argc, char** argv) {
         Complain(error);
         return 2;
     }
+    o.force = args.Has("force");
     const std::vector<std::string>& photos = args.Positional();
     const auto out = args.Value("output");
     if (photos.empty() || !out) {
@@ -304,6 +335,10 @@ int RunConvert(int argc, char** argv) {
     }
 
     if (photos.size() == 1 && !IsFolder(*out)) {
+        if (const std::string problem = SingleOutputProblem(photos[0], *out); !problem.empty()) {
+            Complain(problem);
+            return 2;
+        }
         std::string report;
         const bool ok = ConvertOne(photos[0], *out, o, threads, report);
         if (ok)
@@ -315,10 +350,15 @@ int RunConvert(int argc, char** argv) {
 
     // Several photographs: one per core, each converted on one thread, as many at once as the
     // memory budget holds.
+    if (const std::string problem = BatchFolderProblem(*out, photos.size()); !problem.empty()) {
+        Complain(problem);
+        return 2;
+    }
     if (!IsFolder(*out) && ::mkdir(out->c_str(), 0777) != 0) {
         Complain("cannot create the output folder " + *out);
         return 1;
     }
+    const std::vector<BatchOutput> outputs = BatchOutputNames(photos, *out, o.format);
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
     std::atomic<std::size_t> next{0};
     std::atomic<int> failures{0};
@@ -331,8 +371,10 @@ int RunConvert(int argc, char** argv) {
             bool ok = false;
             {
                 const MemoryLease lease(budget, ConversionNeed(photos[i], o));
-                ok = ConvertOne(photos[i], OutputNameFor(photos[i], *out, o.format), o, 1, report);
+                ok = ConvertOne(photos[i], outputs[i].path, o, 1, report);
             }
+            if (ok && !outputs[i].renamedBecause.empty())
+                report += "\n  note: numbered, as " + outputs[i].renamedBecause;
             std::lock_guard<std::mutex> lock(outputLock);
             ++done;
             if (terminal) std::fprintf(stderr, "\r\033[K");

@@ -58,9 +58,15 @@ int PrintLensFile(const std::string& path) {
 }  // namespace
 
 int RunInfo(int argc, char** argv) {
-    CliArgs args({}, {});
+    CliArgs args({}, {"help"});
     std::string error;
-    if (!args.Parse(argc, argv, 2, error) || args.Positional().size() != 1) {
+    if (args.Parse(argc, argv, 2, error) && args.Has("help")) {
+        std::printf("usage: ombrina info FILE\n"
+                    "  FILE.jpg   the panorama record a panorama picture carries in its JPEG comment\n"
+                    "  FILE.ivl   what a lens information file says, and its text\n");
+        return 0;
+    }
+    if (!error.empty() || args.Positional().size() != 1) {
         Complain(error.empty() ? "info needs one file" : error);
         return 2;
     }

@@ -24,11 +24,18 @@ const char* KindText(const LensInfo& lens) {
 }  // namespace
 
 int RunLenses(int argc, char** argv) {
-    CliArgs args({}, {"filters"});
+    CliArgs args({}, {"filters", "help"});
     std::string error;
     if (!args.Parse(argc, argv, 2, error)) {
         Complain(error);
         return 2;
+    }
+    if (args.Has("help")) {
+        std::printf("usage: ombrina lenses [--filters]\n"
+                    "  The lens information files beside the program, in the lens-file dialog's order: their\n"
+                    "  kind, file and name (give the file or the beginning of the name to convert --lens).\n"
+                    "  --filters   also the picture-quality filter profiles (convert --filter)\n");
+        return 0;
     }
     const std::string folder = LensFolder();
     std::vector<std::string> problems;

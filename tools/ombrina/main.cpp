@@ -10,7 +10,9 @@ void PrintConvertUsage() {
     std::printf(
         "usage: ombrina convert PHOTO... -o OUT [options]\n"
         "  One photograph: OUT is the panorama file (.jpg carries the panorama record; .bmp, .png).\n"
-        "  Several: OUT is a folder; each PHOTO becomes NAME-panorama.jpg there, one per core.\n"
+        "  Several: OUT is a folder; each PHOTO becomes NAME-panorama.jpg there, one per core;\n"
+        "  photographs of the same name become NAME-2-panorama.jpg, NAME-3-… (the tool says which).\n"
+        "  A photograph is never written over, and one that is a panorama already is refused.\n"
         "  --lens FILE.ivl|NAME   lens information file, or the beginning of a shipped lens's name\n"
         "                         (default: the first of 'ombrina lenses')\n"
         "  --center X,Y           lens centre in pixels, origin top left, y down\n"
@@ -27,6 +29,7 @@ void PrintConvertUsage() {
         "                         a fisheye circle that runs off the photograph turns by quarters only\n"
         "  --format jpg|bmp|png   output type for several photographs (default jpg)\n"
         "  --threads N            cores to use (default: all)\n"
+        "  --force                convert a picture that is a panorama already (it is warped again)\n"
         "  --memory MB            memory several photographs may take together (default: half of\n"
         "                         what is available); the others wait, one alone always runs\n"
         "  Defaults for the lens circle come from the lens's .ini file, as in the lens-file dialog.\n");
