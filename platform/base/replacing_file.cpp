@@ -83,10 +83,13 @@ int ReplacingFile::Create(const char* path) {
         std::string candidate = folder + base + RandomSuffix();
         // Listed before it exists, so that a signal arriving once it does finds it.
         entry_.Reserve(candidate.c_str());
+        entry_.BeginCreating();
         err = file_.CreateNew(candidate.c_str());
         if (err == 0) {
             temporary_ = std::move(candidate);
             entry_.Created();
+        } else {
+            entry_.NotCreated();
         }
     }
     if (err != 0) {

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +20,11 @@ enum SlotState : int {
     kReserved = 1,  // held by a writer; the file may not exist yet
     kCreated = 2,   // the file exists; a signal removes it
     kRemoving = 3,  // taken by the signal handler; never handed out again
+    kCreating = 4,  // the file is being created; whether it is ours is known in a moment
 };
+
+// How long the handler waits for a creation under way on another thread, in 1 ms steps.
+constexpr int kCreationWaitSteps = 200;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table without locks");
 
@@ -55,6 +61,10 @@ void RemoveAndDie(int signal) {
     const int savedErrno = errno;
     for (int i = 0; i < kSlots; ++i) {
         Slot& slot = gHandlerTable[i];
+        for (int step = 0; slot.state.load() == kCreating && step < kCreationWaitSteps; ++step) {
+            struct timespec pause {0, 1000000};
+            ::nanosleep(&pause, nullptr);
+        }
         int expected = kCreated;
         if (slot.state.compare_exchange_strong(expected, kRemoving)) ::unlink(slot.path);
     }
@@ -101,15 +111,32 @@ void TemporaryFileEntry::Reserve(const char* path) {
     std::memcpy(Table()[slot_].path, path, length + 1);
 }
 
-void TemporaryFileEntry::Created() {
+void TemporaryFileEntry::BeginCreating() {
     if (slot_ < 0) return;
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signal : kSignals) sigaddset(&handled, signal);
+    signalsHeld_ = ::pthread_sigmask(SIG_BLOCK, &handled, &heldMask_) == 0;
     int expected = kReserved;
-    Table()[slot_].state.compare_exchange_strong(expected, kCreated);
+    Table()[slot_].state.compare_exchange_strong(expected, kCreating);
 }
+
+void TemporaryFileEntry::EndCreating(int outcome) {
+    if (slot_ < 0) return;
+    for (int expected : {kCreating, kReserved})
+        if (Table()[slot_].state.compare_exchange_strong(expected, outcome)) break;
+    if (signalsHeld_) ::pthread_sigmask(SIG_SETMASK, &heldMask_, nullptr);
+    signalsHeld_ = false;
+}
+
+void TemporaryFileEntry::Created() { EndCreating(kCreated); }
+
+void TemporaryFileEntry::NotCreated() { EndCreating(kReserved); }
 
 void TemporaryFileEntry::Release() {
     if (slot_ < 0) return;
     // A slot the handler has taken stays taken: the program is ending.
+    if (signalsHeld_) EndCreating(kReserved);
     for (int expected : {kCreated, kReserved})
         if (Table()[slot_].state.compare_exchange_strong(expected, kFree)) break;
     slot_ = -1;

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -122,6 +124,37 @@ TEST(ReplacingFile, ASignalRemovesTheFileBeingWrittenAndEndsAsTheSignalWould) {
         EXPECT_EQ(ending.signal, signal) << "exit code " << ending.exitCode;
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"panorama.jpg"}) << "signal " << signal;
         EXPECT_EQ(ReadText(target), "old");
+    }
+}
+
+// The temporary file shows in its folder before the call creating it returns: a signal arriving
+// then, on the writing thread or another, must still find and remove it.
+TEST(ReplacingFile, ASignalWhileTheFileIsBeingCreatedStillRemovesIt) {
+    for (bool fromAnotherThread : {false, true}) {
+        TempDir dir;
+        const fs::path temporary = dir.path / "panorama.jpg.ABCDEF";
+        const Ending ending = RunInChild(20, [&] {
+            RemoveTemporaryFilesOnSignals();
+            TemporaryFileEntry entry;
+            entry.Reserve(temporary.c_str());
+            entry.BeginCreating();
+            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (fd < 0) return 10;
+            std::thread signaller;
+            if (fromAnotherThread) {
+                signaller = std::thread([] { ::kill(::getpid(), SIGTERM); });
+                signaller.join();
+                // Give the other thread's handler time to look at the table mid-creation.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            } else {
+                ::raise(SIGTERM);
+            }
+            entry.Created();
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            return 12;  // not reached when the signal ends the program
+        });
+        EXPECT_EQ(ending.signal, SIGTERM) << "exit code " << ending.exitCode;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{}) << (fromAnotherThread ? "another thread" : "same thread");
     }
 }
 
