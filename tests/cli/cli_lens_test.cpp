@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,98 @@ TEST(OmbrinaCliLens, ABeginningThatFitsSeveralLensesIsRefusedWithTheirNames) {
     const Result unique = RunOmbrina("convert " + photo + " --lens 魚眼レンズ --max-size 64 -o " + out);
     EXPECT_EQ(unique.status, 0) << unique.output;
     EXPECT_NE(unique.output.find("魚眼レンズ 190°"), std::string::npos) << unique.output;
+}
+
+// What follows "lens circle (pixels from the top left): " in a conversion report; empty when absent.
+std::string ReportedCircle(const std::string& output) {
+    const std::string label = "lens circle (pixels from the top left): ";
+    const std::size_t start = output.find(label);
+    if (start == std::string::npos) return {};
+    const std::size_t from = start + label.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(OmbrinaCliLens, TheReportedLensCircleGivenBackGivesTheSameConversion) {
+    TempDir dir;
+    struct Case {
+        int width, height;
+        const char* lens;
+        std::string options;   // placed by hand; empty: the lens's defaults
+        const char* expected;  // what the report must show of a circle placed by hand
+    };
+    const Case cases[] = {
+        {320, 240, "round-360", "", nullptr},
+        {320, 240, "round-360", "--center 150,100 --radius 90 --inner 30 --north 37.5",
+         "--center 150,100 --radius 90 --inner 30 --north 37.5"},
+        {300, 200, "fisheye-190-equisolid", "", nullptr},
+        {320, 240, "fisheye-180", "--center 100,60 --radius 70", "--center 100,60 --radius 70"},
+    };
+    for (const Case& c : cases) {
+        const std::string photo = WritePhoto(dir, "photo.bmp", c.width, c.height);
+        const std::string first = dir / "first.bmp", second = dir / "second.bmp";
+        const Result r = RunOmbrina("convert " + photo + " --lens " + c.lens + " " + c.options + " -o " + first);
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string circle = ReportedCircle(r.output);
+        ASSERT_FALSE(circle.empty()) << r.output;
+        if (c.expected != nullptr) {
+            EXPECT_EQ(circle, c.expected);
+        }
+        const Result again = RunOmbrina("convert " + photo + " --lens " + c.lens + " " + circle + " -o " + second);
+        ASSERT_EQ(again.status, 0) << again.output;
+        EXPECT_EQ(ReportedCircle(again.output), circle);
+        EXPECT_TRUE(FileText(first) == FileText(second)) << c.lens << " " << circle;
+    }
+    // A photograph taken as it is has no circle to report.
+    const std::string photo = WritePhoto(dir, "wide.bmp", 400, 200);
+    const Result r = RunOmbrina("convert " + photo + " --lens fisheye-panorama -o " + (dir / "pano.bmp"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReportedCircle(r.output), "") << r.output;
+}
+
+TEST(OmbrinaCliLens, ALensThatDoesNotFitThePhotographIsWarnedAboutOnStandardError) {
+    TempDir dir;
+    struct Case {
+        int width, height;
+        const char* lens;
+        const char* options;
+        const char* warning;  // nullptr: no warning
+    };
+    const Case cases[] = {
+        {640, 320, "round-360", "", "already converted"},
+        {320, 640, "fisheye-180", "", "already converted"},
+        {320, 240, "fisheye-180", "--center 0,0 --radius 300", "of the lens circle lies on the photograph"},
+        {320, 240, "round-360", "--center 319,239 --radius 200 --inner 20", "of the lens circle lies on the photograph"},
+        {320, 240, "round-360", "", nullptr},
+        {320, 240, "fisheye-180", "", nullptr},
+        // This lens's circle is meant to run off the photograph's top and bottom.
+        {300, 200, "fisheye-190-equisolid", "", nullptr},
+        {640, 320, "fisheye-panorama", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string photo = WritePhoto(dir, "photo.bmp", c.width, c.height);
+        const std::string errors = dir / "errors.txt";
+        // Standard error alone goes to the file; the report stays on standard output.
+        const Result r = RunProgram("{ " + std::string(OMBRINA_CLI), "convert " + photo + " --lens " + c.lens + " " +
+                                                                         c.options + " -o " + (dir / "out.bmp") +
+                                                                         " 2>" + errors + "; }");
+        const std::string warnings = FileText(errors);
+        EXPECT_EQ(r.status, 0) << r.output << warnings;
+        if (c.warning == nullptr) {
+            EXPECT_EQ(warnings, "") << c.lens << " " << c.width << "×" << c.height;
+        } else {
+            EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.lens << " " << c.options << "\n" << warnings;
+            EXPECT_NE(warnings.find("warning"), std::string::npos) << warnings;
+            EXPECT_EQ(r.output.find(c.warning), std::string::npos) << "on standard output:\n" << r.output;
+        }
+        if (c.warning != nullptr) {
+            EXPECT_FALSE(ReportedCircle(r.output).empty()) << "the circle to correct is reported\n" << r.output;
+        }
+    }
 }
 
 }  // namespace
