@@ -14,9 +14,10 @@ std::string Number(double value) {
 }  // namespace
 
 std::string LensCircleOptions(const LensPlacement& placement, LensKind kind, int photoHeight) {
-    // The placement counts rows from the bottom line; the options count them from the top.
+    // The placement counts rows from the bottom line; the options count them from the top. A centre
+    // from a damaged defaults file may be any int: no overflow on the way.
     std::string text = "--center " + std::to_string(placement.centerX) + "," +
-                       std::to_string(photoHeight - 1 - placement.centerY) +
+                       std::to_string(static_cast<long long>(photoHeight) - 1 - placement.centerY) +
                        " --radius " + std::to_string(placement.radiusOuter);
     if (kind == LensKind::Round)
         text += " --inner " + std::to_string(placement.radiusInner) + " --north " +
