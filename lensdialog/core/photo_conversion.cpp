@@ -3,6 +3,7 @@
 #include "decimate.h"
 #include "filter_step.h"
 #include "lens/fisheye_lens.h"
+#include "panorama_size.h"
 #include "photo_rotation.h"
 #include "lens/round_lens.h"
 #include "picture/scale_blit.h"
@@ -79,15 +80,17 @@ void Place(LensModel& lens, const LensPlacement& placement, int viewType) {
     }
 }
 
-PanoramaSize LimitedSize(PanoramaSize natural, int viewType, SizeLimits limits) {
-    if (IsFisheyeKind(viewType)) {
-        const int side = std::min({natural.width, natural.height, std::max(limits.first, 1)});
-        return {side, side};
-    }
-    if (viewType == 3 && natural.width > limits.second && limits.second > 0)
-        return {limits.second,
-                static_cast<int>(static_cast<std::int64_t>(limits.second) * natural.height / natural.width)};
-    return natural;
+// The size a converting lens gives its photograph, bounds applied to both sides alike. When the
+// engine finds no natural size (no profile, an unusable ratio), its empty answer stands.
+PanoramaSize SizeFor(const LensModel& lens, int viewType, const SizeLimits* limits) {
+    const PanoramaSize natural = lens.GetPanoramaSize();
+    const Bitmap24* photo = lens.Photo();
+    if (natural.width <= 0 || natural.height <= 0 || photo == nullptr) return natural;
+    const double ratio =
+        viewType == 3 ? ConversionRecordOf(static_cast<const RoundLens&>(lens)).profile.dRadiusRatio : 0.0;
+    const PanoramaSize unbound = UnboundPanoramaSize(viewType, photo->Width(), photo->Height(), ratio);
+    if (unbound.width <= 0 || unbound.height <= 0) return natural;
+    return ConvertedPanoramaSize(unbound, lens.GetRequestedSize(), viewType, limits);
 }
 
 PanoramaSize UnconvertedSize(int w, int h, int limit) {
@@ -258,7 +261,7 @@ bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& pla
         Place(*state.lens, placement, state.viewType);
         if (IsFisheyeKind(state.viewType))
             state.circleExceedsPhoto = CircleExceedsPhoto(*state.lens, state.photoWidth, state.photoHeight);
-        size = LimitedSize(state.lensImage->GetPanoramaSize(), state.viewType, limits);
+        size = SizeFor(*state.lens, state.viewType, &limits);
     }
     state.panorama = Ref<Panorama>::Adopt(CreatePanorama(size.width, size.height));
     if (!state.panorama) {
@@ -301,8 +304,7 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         state.lensImage->SetLens(lens.get());
     }
 
-    PanoramaSize size = state.lensImage->GetPanoramaSize();
-    if (choices.limitSize) size = LimitedSize(size, state.viewType, choices.limits);
+    const PanoramaSize size = SizeFor(*lens, state.viewType, choices.limitSize ? &choices.limits : nullptr);
     auto panorama = Ref<Panorama>::Adopt(CreatePanorama(size.width, size.height));
     if (!panorama) {
         error = "the lens circle gives no panorama (" + std::to_string(size.width) + "×" + std::to_string(size.height) + ")";

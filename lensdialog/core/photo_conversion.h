@@ -63,7 +63,7 @@ struct ConversionChoices {
     int threads = 1;            // cores to split the conversion over
     SampleMode sampleMode = kSampleBilinear;
     // When set, the converted panorama is cut to the size limits like the preview; the dialog's
-    // acceptance keeps the natural size.
+    // acceptance keeps the natural size. Either way both sides are scaled alike.
     bool limitSize = false;
     SizeLimits limits;
 };

@@ -44,7 +44,7 @@ TEST(OmbrinaCliFiles, PipesWhereFilesBelongAreRefusedWithoutWaiting) {
     struct Case { std::string arguments; bool succeeds; const char* message; };
     const std::string photo = Sample("標準レンズ.jpg");
     const Case cases[] = {
-        {"lenses", true, "standard.ivl"},
+        {"lenses", true, "標準レンズ"},
         {"convert " + photo + " --lens 標準 --max-size 64 -o " + (dir / "out.bmp"), true, "out.bmp"},
         {"convert " + (dir / "pipe.jpg") + " --lens 標準 -o " + (dir / "out.jpg"), false, "not a regular file"},
         {"convert " + photo + " --lens 標準 --max-size 64 -o " + (dir / "pipe.jpg"), false, "not a regular file"},

@@ -76,7 +76,7 @@ TEST(OmbrinaCli, GeometryGivenInPictureCoordinatesMatchesTheDefaults) {
 TEST(OmbrinaCli, SeveralPhotographsGoToAFolder) {
     TempDir dir;
     const Result r = RunOmbrina("convert " + Sample("魚眼レンズ180度.jpg") + " " + Sample("魚眼レンズ190度.jpg") +
-                         " --lens 魚眼 --max-size 500 -o " + (dir / "out"));
+                         " --lens 魚眼レンズ --max-size 500 -o " + (dir / "out"));
     ASSERT_EQ(r.status, 0) << r.output;
     for (const char* name : {"魚眼レンズ180度-panorama.jpg", "魚眼レンズ190度-panorama.jpg"}) {
         auto p = Load(dir / ("out/" + std::string(name)));
@@ -232,7 +232,7 @@ TEST(OmbrinaCli, TheAzimuthGrowsToTheLeftAsInTheViewerAndTheBearingIsTheCompasss
     // where --bearing (360 − A) looks, and not where --bearing A does.
     TempDir dir;
     const std::string pano = dir / "pano.jpg";
-    ASSERT_EQ(RunOmbrina("convert " + Sample("魚眼レンズ190度.jpg") + " --lens 魚眼 -o " + pano).status, 0);
+    ASSERT_EQ(RunOmbrina("convert " + Sample("魚眼レンズ190度.jpg") + " --lens 魚眼レンズ -o " + pano).status, 0);
     struct Case { const char* azimuth; const char* bearing; const char* printed; };
     for (const Case& c : {Case{"40", "320", "azimuth 40.0° (bearing 320.0°)"},
                           Case{"-30", "30", "azimuth 330.0° (bearing 30.0°)"},

@@ -2,6 +2,7 @@
 
 #include "dynamic_library.h"
 #include "error_codes.h"
+#include "lens_choice.h"
 #include "files/picture_file_type.h"
 #include "jpeg_kind.h"
 
@@ -16,13 +17,19 @@ bool FindLens(const std::string& pathOrName, LensInfo& lens, std::string& error)
     if (pathOrName.find('/') != std::string::npos || ::stat(pathOrName.c_str(), &st) == 0)
         return ReadLensInfo(pathOrName, lens, error);
     const std::vector<LensInfo> lenses = ListLensInfoFiles(LensFolder());
-    const int index = FindLensByNamePrefix(lenses, pathOrName);
-    if (index < 0) {
+    const LensChoice choice = ChooseLens(lenses, pathOrName);
+    if (choice.index >= 0) {
+        lens = lenses[choice.index];
+        return true;
+    }
+    if (choice.candidates.empty()) {
         error = "no lens information file named \"" + pathOrName + "\" (see 'ombrina lenses')";
         return false;
     }
-    lens = lenses[index];
-    return true;
+    error = "--lens " + pathOrName + " fits several lenses; give one of their short names or more of the name:";
+    for (const int index : choice.candidates)
+        error += "\n  " + LensShortName(lenses[index]) + "  " + lenses[index].name;
+    return false;
 }
 
 std::string PictureErrorText(int code) {

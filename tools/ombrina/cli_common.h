@@ -11,7 +11,8 @@
 // The folder of the lens information files: beside the program, as beside the dialog library.
 std::string LensFolder();
 
-// Finds a lens by file path, or by the beginning of its name among the shipped lenses.
+// Finds a lens by file path, or among the shipped lenses by short name, full name or a beginning of
+// either that fits only one; several fitting is an error that lists them.
 bool FindLens(const std::string& pathOrName, LensInfo& lens, std::string& error);
 
 // The words for a Windows error code from the picture readers and writers.

@@ -5,6 +5,8 @@
 
 #include "kestrin_profiles.h"
 #include "lens/lens_conversion.h"
+#include "lens_circle_text.h"
+#include "lens_fit.h"
 #include "memory_budget.h"
 #include "output_names.h"
 #include "photo_conversion.h"
@@ -167,9 +169,10 @@ std::string Extension(const std::string& path) {
     return ext;
 }
 
-// Converts one photograph and writes it; the summary line or the message goes to `report`.
+// Converts one photograph and writes it; the summary line or the message goes to `report`, doubts
+// about the lens circle (one line each, for standard error) to `warnings`.
 bool ConvertOne(const std::string& photoPath, const std::string& outPath, const ConvertOptions& o, int threads,
-                std::string& report) {
+                std::string& report, std::string& warnings) {
     std::string error;
     Ref<Bitmap24> photo;
     if (!LoadPicture(photoPath, photo, error)) {
@@ -203,6 +206,12 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
         report = photoPath + ": " + error;
         return false;
     }
+    const bool circleUsed = lens.viewType != 0 && !lens.dontConvert;
+    const LensKind kind = lens.viewType == 3 ? LensKind::Round : LensKind::Fisheye;
+    if (circleUsed)
+        for (const std::string& warning :
+             corvato::LensFitWarnings(placement, kind, photo->Width(), photo->Height()))
+            warnings += (warnings.empty() ? "" : "\n") + photoPath + ": warning: " + warning;
     corvato::SizeLimits limits{o.maxSize.value_or(kMaxPanoramaSide), o.maxWidth.value_or(kMaxPanoramaSide)};
     corvato::LensPhotoState state;
     if (!corvato::TakePhotoIn(photo.get(), lens, placement, limits, state, error)) {
@@ -237,6 +246,9 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
                   lens.name + "), not converted";
     else
         report += DescribePanorama(result, state.panorama->GetView()) + " [" + lens.name + "]";
+    if (circleUsed)
+        report += "\n  lens circle (pixels from the top left): " +
+                  LensCircleOptions(placement, kind, photo->Height());
     report += notes;
     const std::string ext = Extension(outPath);
     if (state.viewType != 0 && ext != "jpg" && ext != "jpeg" && ext != "jpe")
@@ -339,8 +351,9 @@ int RunConvert(int argc, char** argv) {
             Complain(problem);
             return 2;
         }
-        std::string report;
-        const bool ok = ConvertOne(photos[0], *out, o, threads, report);
+        std::string report, warnings;
+        const bool ok = ConvertOne(photos[0], *out, o, threads, report, warnings);
+        if (!warnings.empty()) Complain(warnings);
         if (ok)
             std::printf("%s\n", report.c_str());
         else
@@ -367,17 +380,18 @@ int RunConvert(int argc, char** argv) {
     MemoryBudget budget(memoryBudget);
     auto worker = [&] {
         for (std::size_t i = next++; i < photos.size(); i = next++) {
-            std::string report;
+            std::string report, warnings;
             bool ok = false;
             {
                 const MemoryLease lease(budget, ConversionNeed(photos[i], o));
-                ok = ConvertOne(photos[i], outputs[i].path, o, 1, report);
+                ok = ConvertOne(photos[i], outputs[i].path, o, 1, report, warnings);
             }
             if (ok && !outputs[i].renamedBecause.empty())
                 report += "\n  note: numbered, as " + outputs[i].renamedBecause;
             std::lock_guard<std::mutex> lock(outputLock);
             ++done;
             if (terminal) std::fprintf(stderr, "\r\033[K");
+            if (!warnings.empty()) Complain(warnings);
             if (ok) {
                 std::printf("%s\n", report.c_str());
                 std::fflush(stdout);

@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include "kestrin_profiles.h"
+#include "lens_choice.h"
 #include "lens_settings.h"
 
 #include <cstdio>
@@ -44,8 +45,9 @@ int RunLenses(int argc, char** argv) {
     for (const std::string& problem : problems) Complain(problem + " (not listed)");
     if (lenses.empty()) std::printf("no lens information files in %s\n", folder.c_str());
     for (const LensInfo& lens : lenses) {
-        const std::string file = lens.path.substr(lens.path.find_last_of('/') + 1);
-        std::printf("kind %d  %-36s %-28s %s\n", lens.viewType, KindText(lens), file.c_str(), lens.name.c_str());
+        // The short name is what --lens takes, wherever the lenses are installed.
+        std::printf("kind %d  %-36s %-28s %s\n", lens.viewType, KindText(lens), LensShortName(lens).c_str(),
+                    lens.name.c_str());
     }
     if (args.Has("filters")) {
         corvato::InitKestrinProfiles();
