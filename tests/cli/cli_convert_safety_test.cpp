@@ -84,7 +84,7 @@ TEST(OmbrinaCliConvertSafety, BatchOutputsOfTheSameNameEachGetTheirOwnFile) {
     // A photograph whose plain output name is a numbered one keeps it; the numbers go round it.
     CopySample("魚眼レンズ190度.jpg", dir.path / "d" / "IMG_0001-2.jpg");
     photos += " " + (dir / "d/IMG_0001-2.jpg");
-    const Result r = RunOmbrina("convert" + photos + " --lens 魚眼 --max-size 200 --threads 3 -o " + (dir / "out/"));
+    const Result r = RunOmbrina("convert" + photos + " --lens 魚眼レンズ --max-size 200 --threads 3 -o " + (dir / "out/"));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("4 of 4"), std::string::npos) << r.output;
     const std::vector<std::string> expected{"IMG_0001-2-panorama.jpg", "IMG_0001-3-panorama.jpg",

@@ -94,11 +94,11 @@ struct NarrowLenses {
         char pattern[] = "/tmp/ombrina-size-XXXXXX";
         dir = mkdtemp(pattern);
         // A fisheye seeing 30° around its axis asks for 1365 × 2730.
-        const ShippedLens fisheye{"narrow-fisheye.ivl", "narrow fisheye", 1, false, 0, 30 * kDegree, 0, false,
-                                  0.5, 0.5, 0.0, 0.95, "", 0, 0};
+        const ShippedLens fisheye{"narrow-fisheye.ivl", "narrow fisheye", 1, false, 0, 30 * kDegree, 0,
+                                  LensProjection::Equidistant, false, 0.5, 0.5, 0.0, 0.95, "", 0, 0};
         // A ring spanning 5° up and down asks for 8191 × 227.
-        const ShippedLens round{"narrow-ring.ivl", "narrow ring", 3, false, 0.3, 30 * kDegree, 25 * kDegree, false,
-                                0.5, 0.5, 0.29, 0.94, "", 0, 0};
+        const ShippedLens round{"narrow-ring.ivl", "narrow ring", 3, false, 0.3, 30 * kDegree, 25 * kDegree,
+                                LensProjection::Equidistant, false, 0.5, 0.5, 0.29, 0.94, "", 0, 0};
         for (const ShippedLens& lens : {fisheye, round}) {
             const std::string ivl = (dir / lens.file).string();
             EXPECT_TRUE(WriteLensInformationFile(lens, ivl));
