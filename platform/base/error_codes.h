@@ -8,6 +8,7 @@ inline constexpr int kInvalidFunction = 1;  // also "failed for an unnamed reaso
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
 inline constexpr int kNotEnoughMemory = 8;
 inline constexpr int kInvalidData = 13;
 inline constexpr int kWriteFault = 29;
@@ -18,6 +19,7 @@ inline constexpr int kFileExists = 80;
 inline constexpr int kInvalidParameter = 87;
 inline constexpr int kDiskFull = 112;
 inline constexpr int kFilenameTooLong = 206;
+inline constexpr int kUnsupportedType = 1630;  // a stored value has another type than asked for
 inline constexpr int kOutsideEntryMissing = -1;  // an outside codec entry point is not bound
 }  // namespace win_error
 
