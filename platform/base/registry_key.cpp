@@ -309,8 +309,10 @@ int CRegistryKey::Create(const char* keyPath) {
     std::vector<std::string> below;
     std::string folder;
     if (int err = FolderOfKey(keyPath, below, folder)) return Fail(err);
-    if (!IsFolder(folder)) {
-        if (int err = MakeFolder(folder)) return Fail(err);
+    // A fresh account may have no config folder yet, nor the folders above one a user named.
+    for (std::size_t slash = folder.find('/', 1); !IsFolder(folder); slash = folder.find('/', slash + 1)) {
+        if (int err = MakeFolder(folder.substr(0, slash))) return Fail(err);
+        if (slash == std::string::npos) break;
     }
     folder += "/Quenta";
     if (int err = MakeFolder(folder)) return Fail(err);

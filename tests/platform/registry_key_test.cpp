@@ -313,6 +313,13 @@ TEST_F(RegistryKeyTest, WithoutAnAbsoluteConfigHomeTheStoreIsInDotConfig) {
         fs::remove_all(root_ / ".config");
     }
     EXPECT_FALSE(fs::exists(root_ / "relative"));
+
+    // A config folder that does not exist yet is made, with the folders above it.
+    ::setenv("XDG_CONFIG_HOME", (root_ / "new" / "config").c_str(), 1);
+    CRegistryKey key;
+    ASSERT_TRUE(key.Create(kKey));
+    ASSERT_TRUE(key.SetDword("Resolution", 72));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "new" / "config" / "Quenta" / "Oskerra" / ".values"));
 }
 
 }  // namespace
