@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr char kValuesFile[] = ".values";
+constexpr char kLockFile[] = ".lock";
 constexpr char kHeader[] = "QuentaSettings 1\n";
 constexpr char kDword = 'd';
 constexpr char kString = 's';
@@ -265,6 +268,28 @@ Values ReadValues(const std::string& folder) {
     return values;
 }
 
+// Held around each read-change-write of a values file, so that two programs (or two threads)
+// writing different values of one key do not lose one another's. Without the lock file (a
+// read-only folder) the write goes ahead unguarded, as it would fail there anyway.
+class KeyLock {
+public:
+    explicit KeyLock(const std::string& folder) {
+        const std::string path = folder + "/" + kLockFile;
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~KeyLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    KeyLock(const KeyLock&) = delete;
+    KeyLock& operator=(const KeyLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 int WriteValues(const std::string& folder, const Values& values) {
     const std::string text = FormatValues(values);
     if (text.size() > CRegistryKey::kMaxStoreBytes) return win_error::kInvalidParameter;
@@ -389,6 +414,7 @@ int CRegistryKey::QueryTyped(const char* name, char type, std::string& data) {
 int CRegistryKey::SetTyped(const char* name, char type, std::string data) {
     if (!Usable(kSetValue)) return 0;
     if (!IsValidValueName(name)) return Fail(win_error::kInvalidParameter);
+    KeyLock lock(folder_);
     Values values = ReadValues(folder_);
     values[name] = StoredValue{type, std::move(data)};
     if (int err = WriteValues(folder_, values)) return Fail(err);
@@ -438,6 +464,7 @@ int CRegistryKey::SetBinary(const char* name, const void* data, std::size_t size
 int CRegistryKey::DeleteValue(const char* name) {
     if (!Usable(kSetValue)) return 0;
     if (!name || !IsValidValueName(name)) return Fail(win_error::kInvalidParameter);
+    KeyLock lock(folder_);
     Values values = ReadValues(folder_);
     if (values.erase(name) == 0) return Fail(win_error::kFileNotFound);
     if (int err = WriteValues(folder_, values)) return Fail(err);

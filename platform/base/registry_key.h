@@ -16,6 +16,7 @@
 // A file that breaks any of this, or is larger than kMaxStoreBytes, is read as holding no values;
 // the next write to that key replaces it with a sound file. Every write rewrites the whole file
 // through WriteFileAtomically, so a write that fails leaves the old values as they were.
+// Writers take an flock on the folder's ".lock" file while they read, change and write ".values".
 //
 // Names (key names and value names) are UTF-8; a name with '/', invalid UTF-8, or a key name that is
 // empty, "..", or starts with '.', is refused with 87. Key paths must begin "Software\Quenta".

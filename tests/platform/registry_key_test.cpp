@@ -230,7 +230,8 @@ TEST_F(RegistryKeyTest, AWriteThatFailsKeepsTheOldValues) {
     EXPECT_EQ(n, 150u);
     EXPECT_EQ(BinaryOf(key, "big"), "<absent>");
     for (const auto& entry : fs::directory_iterator(ValuesFile().parent_path()))
-        EXPECT_EQ(entry.path().filename(), ".values") << "left behind: " << entry.path();
+        EXPECT_TRUE(entry.path().filename() == ".values" || entry.path().filename() == ".lock")
+            << "left behind: " << entry.path();
 }
 
 TEST_F(RegistryKeyTest, TwoKeysOnOneKeySeeEachOthersWritesAndDeletes) {
@@ -251,6 +252,38 @@ TEST_F(RegistryKeyTest, TwoKeysOnOneKeySeeEachOthersWritesAndDeletes) {
     EXPECT_TRUE(a.QueryDword("FrameLeft", n));
     EXPECT_FALSE(a.DeleteValue("FrameTop"));
     EXPECT_EQ(a.LastError(), win_error::kFileNotFound);
+}
+
+TEST_F(RegistryKeyTest, ProgramsWritingOneKeyAtOnceLoseNoValues) {
+    CRegistryKey key;
+    ASSERT_TRUE(key.Create(kKey));
+    constexpr int kWriters = 3, kEach = 40;
+    pid_t children[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        children[w] = ::fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            CRegistryKey writer;
+            if (!writer.Open(kKey, CRegistryKey::kAllAccess)) ::_exit(2);
+            for (int i = 0; i < kEach; ++i) {
+                const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+                if (!writer.SetDword(name.c_str(), static_cast<std::uint32_t>(i))) ::_exit(3);
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kEach; ++i) {
+            const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+            std::uint32_t n = 0;
+            EXPECT_TRUE(key.QueryDword(name.c_str(), n)) << name;
+            EXPECT_EQ(n, static_cast<std::uint32_t>(i)) << name;
+        }
 }
 
 TEST_F(RegistryKeyTest, SubKeysAreCreatedCountedAndDeletedOnlyWhenEmptyOfKeys) {
