@@ -7,6 +7,8 @@
 #include "player_impl.h"
 #include "window_message.h"
 
+#include "event_pump.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -38,20 +40,6 @@ public:
     std::size_t Count(unsigned id) const { return static_cast<std::size_t>(std::count(notices.begin(), notices.end(), id)); }
 };
 
-// Pumps the window thread's events until `done` holds or `timeoutMs` has passed.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-inline void PumpFor(int milliseconds) {
-    PumpUntil([] { return false; }, milliseconds);
-}
 
 // A full-sphere panorama (the reset record) with a colour ramp, so that every direction looks different.
 inline Panorama* MakeTestPanorama(int width = 512, int height = 256) {

@@ -3,6 +3,8 @@
 
 #include "viewer_window.h"
 
+#include "event_pump.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -18,18 +20,6 @@
 #include <memory>
 #include <thread>
 
-// Pumps events until `done` holds or `timeoutMs` has passed.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-inline void PumpFor(int milliseconds) { PumpUntil([] { return false; }, milliseconds); }
 
 // A plain equirectangular picture of the whole sphere, as a camera lays it out: red in the centre
 // column (forward), green a quarter in from the left (90° to the left), blue a quarter in from the
