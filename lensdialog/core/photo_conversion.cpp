@@ -244,6 +244,10 @@ bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& pla
     state.dontConvert = root->ReadInts("bDontConvert", &value, 1, 0) > 0 && value == 1;
     value = -1;
     state.viewType = root->ReadInts("nViewType", &value, 1, 0) > 0 ? value : -1;
+    if (state.viewType < 0 || state.viewType > 3) {
+        error = "the lens information file " + lens.path + " names no lens kind (nViewType 0 to 3)";
+        return false;
+    }
     if (!BuildLens(*document, state, error)) return false;
     state.lensInfo = lens;
 

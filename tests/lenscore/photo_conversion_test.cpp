@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -328,6 +329,30 @@ TEST(PhotoConversion, RefusedRequests) {
     auto photo = Photo(10, 10);
     EXPECT_FALSE(corvato::TakePhotoIn(photo.get(), missing, LensPlacement{}, {}, empty, error));
     EXPECT_FALSE(corvato::TakePhotoIn(nullptr, f.Lens("round-360.ivl"), LensPlacement{}, {}, empty, error));
+}
+
+// A photograph taken as it is still needs its lens kind: without one the panorama's record would
+// hold no angles at all, and every viewer would refuse what the conversion reported as made.
+// The file is a fuzzer's find: a fisheye profile with bDontConvert and no nViewType.
+TEST(PhotoConversion, AnUnconvertedPhotographNeedsAKnownLensKind) {
+    std::ifstream in(std::string(OMBRINA_TEST_DATA_DIR) + "/unconverted_fisheye_without_kind.ivl", std::ios::binary);
+    const std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string root = "<FisheyeLensProfile>";
+    ASSERT_NE(found.find(root), std::string::npos);
+    ShippedFolder f;
+    for (const char* viewType : {"", "<nViewType>7</nViewType>", "<nViewType>-1</nViewType>"}) {
+        std::string text = found;
+        text.insert(text.find(root) + root.size(), viewType);
+        const fs::path path = f.dir / "unconverted.ivl";
+        std::ofstream(path, std::ios::binary) << text;
+        LensInfo lens;
+        std::string error;
+        ASSERT_TRUE(ReadLensInfo(path.string(), lens, error)) << error;
+        auto photo = Photo(64, 48);
+        corvato::LensPhotoState state;
+        EXPECT_FALSE(corvato::TakePhotoIn(photo.get(), lens, LensPlacement{}, {}, state, error)) << viewType;
+        EXPECT_NE(error.find("nViewType"), std::string::npos) << error;
+    }
 }
 
 }  // namespace
