@@ -6,6 +6,8 @@
 #   FUZZ_BUILD_DIR=dir      another build folder
 #   FUZZ_TARGETS="a b"      only these targets
 #   CMAKE_ARGS="..."        extra CMake options (a compiler launcher, say)
+#   FUZZ_RUNS=N             instead of SECONDS, exactly N inputs per target from the fixed seed 1,
+#                           so that a run gives the same verdict on every machine (what CI uses)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:?usage: tests/fuzz/run-fuzz.sh SECONDS}
@@ -22,10 +24,11 @@ corpus=$build/fuzz-corpus
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 for target in $targets; do
   mkdir -p "$corpus/$target" "$build/fuzz-crashes/$target"
-  echo "== $target: $seconds s"
+  echo "== $target: ${FUZZ_RUNS:+$FUZZ_RUNS inputs}${FUZZ_RUNS:-$seconds s}"
   log=$build/fuzz-crashes/$target.log
   status=0
-  "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+  if [ -n "${FUZZ_RUNS:-}" ]; then budget=(-runs="$FUZZ_RUNS" -seed=1); else budget=(-max_total_time="$seconds"); fi
+  "$build/bin/$target" "${budget[@]}" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-crashes/$target/" "$corpus/$target" >"$log" 2>&1 || status=$?
   grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
   if [ "$status" -ne 0 ]; then
