@@ -1,0 +1,65 @@
+// The dialog's first page, 撮影画像: the lens photograph preview with its lens circle, the lens
+// information list, the rotation slider, the picture-quality knob, the comparison button and the
+// link to the lens maker's page.
+#pragma once
+
+#include "corvato_filters.h"
+#include "lens_info_file.h"
+#include "photo_conversion.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace corvato {
+
+class SettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    // `dialog` receives kUmLensChanged (long parameter: the list index) when the lens changes.
+    SettingsPanel(QObject* dialog, QWidget* parent = nullptr);
+    ~SettingsPanel() override;
+
+    // Lists the lens information files of `folder` in list order, selects the lens stored as chosen
+    // last (else the first) and posts kUmLensChanged for it. An empty folder gives an empty list.
+    bool ReadLensInformation(const std::string& folder);
+    const std::vector<LensInfo>& Lenses() const { return lenses_; }
+    // The selected list index; -1 while the list is empty.
+    int CurrentLensIndex() const;
+
+    // Shows the photograph of `state` with its lens circle (null: nothing). The panel keeps the
+    // pointer until the next call; the state belongs to the dialog.
+    void ShowPhoto(LensPhotoState* state);
+    // After a lens change: the rotation slider is usable only for a lens that converts and is not
+    // round, and goes back to 0; the link shows the lens's page; the filter preview is recomputed.
+    void LensChosen(const LensInfo& lens);
+
+    // What the conversion applies: the selected filter profile (0: none) and the rotation slider.
+    int FilterProfile() const { return profile_; }
+    int RotationPosition() const;
+
+signals:
+    // The comparison button was pressed while a photograph is shown.
+    void compareRequested();
+
+private:
+    void RefreshControls();
+
+    QObject* dialog_;
+    std::vector<LensInfo> lenses_;
+    LensPhotoState* state_ = nullptr;
+    int profile_ = 0;
+    QComboBox* lensList_ = nullptr;
+    QSlider* rotation_ = nullptr;
+    QLabel* rotationLabel_ = nullptr;
+    QPushButton* compare_ = nullptr;
+    QWidget* preview_ = nullptr;
+};
+
+}  // namespace corvato
