@@ -249,10 +249,13 @@ TEST(PanelPreview, TurnedFisheyeIsEditedOnTheTurnedCircleAndStoredUnturned) {
     EXPECT_EQ(f.state->lens->nRadiusOuter, 100);
 }
 
-TEST(PanelPreview, ComparisonPictureIsTheUnfilteredViewPictureTurned) {
+TEST(PanelPreview, ShowsTheFilteredViewPictureButComparesTheUnfilteredOne) {
     PreviewAt50 f("fisheye-180.ivl", LensPlacement{200, 150, 0, 100, kUp});
+    const QPoint inside = f.centre + QPoint(30, 20);  // inside the circle, off its lines
+    const QColor unfiltered = f.preview.BackBuffer().pixelColor(inside);
     f.preview.SetFilterProfile(5);
     f.preview.RefreshFilterPreview();
+    EXPECT_NE(f.preview.BackBuffer().pixelColor(inside), unfiltered);
     const Ref<Bitmap24> plain = f.preview.ComparisonPicture();
     ASSERT_TRUE(plain);
     ASSERT_EQ(plain->Width(), 400);
