@@ -253,8 +253,12 @@ bool ImagePreview::event(QEvent* event) {
     if (const WindowMessage* message = MessageOf(event)) {
         if (message->id == kVmKeyPauseEnded) {
             // Keys edit in small steps; the filter is measured again once they pause.
-            if (modified_) RefreshFilterPreview();
+            const bool edited = modified_;
             modified_ = false;
+            if (edited) {
+                RefreshFilterPreview();
+                emit circleEdited();
+            }
             event->accept();
             return true;
         }
@@ -341,6 +345,7 @@ void ImagePreview::mouseReleaseEvent(QMouseEvent* event) {
     if (wasDragging && modified_) {
         modified_ = false;
         RefreshFilterPreview();
+        emit circleEdited();
     }
     event->accept();
 }

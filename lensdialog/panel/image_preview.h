@@ -47,6 +47,10 @@ public:
     bool CircleModified() const { return modified_; }
     const QImage& BackBuffer() const { return backBuffer_; }
 
+signals:
+    // An edit of the lens circle has ended (button released or keys paused) with the circle moved.
+    void circleEdited();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -86,6 +86,10 @@ SettingsPanel::SettingsPanel(QObject* dialog, QWidget* parent) : QWidget(parent)
     connect(knob_, &QAbstractSlider::valueChanged, this, &SettingsPanel::KnobTurned);
     connect(rotation_, &QAbstractSlider::actionTriggered, this, &SettingsPanel::RotationActionTriggered);
     connect(rotation_, &QAbstractSlider::valueChanged, this, &SettingsPanel::RotationChanged);
+    // A fisheye circle moved off the photograph allows only quarter turns from then on.
+    connect(preview_, &ImagePreview::circleEdited, this, [this] {
+        if (state_ != nullptr) rotation_->setValue(AllowedRotationPosition(*state_, rotation_->value()));
+    });
     RefreshControls();
     LayOutControls();
 }

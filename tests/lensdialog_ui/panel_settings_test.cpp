@@ -10,6 +10,7 @@
 #include "lens_link.h"
 #include "lens_settings_store.h"
 #include "panel_fixture.h"
+#include "preview_geometry.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -77,6 +78,8 @@ TEST(PanelSettings, RotationSnapsToQuarterTurnsWhileTheFisheyeCircleExceedsThePh
     ASSERT_TRUE(state->circleExceedsPhoto);
     SettingsPanel panel(nullptr);
     panel.resize(700, 500);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     panel.ShowPhoto(state.get());
     panel.LensChosen(folder.Lens("fisheye-190-equisolid.ivl"));
     QSlider* slider = panel.RotationSlider();
@@ -125,6 +128,20 @@ TEST(PanelSettings, RotationSnapsToQuarterTurnsWhileTheFisheyeCircleExceedsThePh
     EXPECT_EQ(panel.RotationPosition(), 1);
     QTest::keyClick(slider, Qt::Key_PageUp);
     EXPECT_EQ(panel.RotationPosition(), -24);
+    // Moving that circle off the photograph leaves only quarter turns: the slider snaps back.
+    slider->setValue(30);
+    ImagePreview* preview = panel.Preview();
+    ASSERT_TRUE(PumpUntil([&] { return preview->Placement().photoWidth > 600; }));  // turned freely
+    const PreviewPlacement& p = preview->Placement();
+    const auto shown = TurnCircle(PreviewCircle{false, 300, 200, 0, 150, 0}, 600, 400, panel.RotationAngle());
+    const QPointF centre(p.offsetX - p.scrollX + shown.centreX * p.zoom / 100,
+                         p.offsetY - p.scrollY + (p.photoHeight - shown.centreY) * p.zoom / 100);
+    Press(preview->viewport(), centre);
+    ASSERT_EQ(preview->SelectedPart(), kPartCentre);
+    DragTo(preview->viewport(), centre + QPointF(-200 * p.zoom / 100, 0));
+    Release(preview->viewport(), centre + QPointF(-200 * p.zoom / 100, 0));
+    EXPECT_TRUE(inside->circleExceedsPhoto);
+    EXPECT_EQ(panel.RotationPosition(), 0);
     // A round lens is not turned at all.
     panel.LensChosen(folder.Lens("round-360.ivl"));
     EXPECT_FALSE(slider->isEnabled());
