@@ -14,7 +14,6 @@
 #include <QScrollBar>
 
 #include <cmath>
-#include <cstring>
 
 namespace corvato {
 
