@@ -19,6 +19,10 @@ class QSlider;
 
 namespace corvato {
 
+class FilterKnob;
+class ImagePreview;
+class LensLink;
+
 class SettingsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -43,23 +47,58 @@ public:
     // What the conversion applies: the selected filter profile (0: none) and the rotation slider.
     int FilterProfile() const { return profile_; }
     int RotationPosition() const;
+    // The rotation slider's angle in radians.
+    double RotationAngle() const;
+
+    // For the image comparison: the unfiltered view picture turned by the current rotation (null
+    // without a photograph) and the filter measurement made on the view picture.
+    Ref<Bitmap24> ComparisonPicture() const;
+    FilterParams ViewFilterParams() const;
+
+    // The number of filter profiles, and so of knob positions.
+    int ProfileCount() const { return profileCount_; }
+
+    ImagePreview* Preview() const { return preview_; }
+    FilterKnob* Knob() const { return knob_; }
+    QSlider* RotationSlider() const { return rotation_; }
+    QComboBox* LensList() const { return lensList_; }
+    LensLink* Link() const { return link_; }
+    QPushButton* CompareButton() const { return compare_; }
 
 signals:
     // The comparison button was pressed while a photograph is shown.
     void compareRequested();
+    // Another filter profile was selected (by the knob or by kPmSelectProfile).
+    void profileChanged(int profile);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void RefreshControls();
+    void LayOutControls();
+    void SelectProfile(int profile);
+    void KnobTurned(int position);
+    void RotationActionTriggered(int action);
+    void RotationChanged(int position);
 
     QObject* dialog_;
     std::vector<LensInfo> lenses_;
     LensPhotoState* state_ = nullptr;
     int profile_ = 0;
-    QComboBox* lensList_ = nullptr;
-    QSlider* rotation_ = nullptr;
-    QLabel* rotationLabel_ = nullptr;
+    int profileCount_ = 1;
+    QLabel* zoomLabel_ = nullptr;
+    QComboBox* zoomList_ = nullptr;
+    QLabel* qualityLabel_ = nullptr;
+    FilterKnob* knob_ = nullptr;
     QPushButton* compare_ = nullptr;
-    QWidget* preview_ = nullptr;
+    QLabel* lensLabel_ = nullptr;
+    QComboBox* lensList_ = nullptr;
+    QLabel* rotationLabel_ = nullptr;
+    QSlider* rotation_ = nullptr;
+    LensLink* link_ = nullptr;
+    ImagePreview* preview_ = nullptr;
 };
 
 }  // namespace corvato
