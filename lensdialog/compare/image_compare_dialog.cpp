@@ -118,15 +118,14 @@ void ImageCompareDialog::AddThumbnail(int profile, const QImage& thumbnail) {
     item->setData(kThumbnailRole, thumbnail);
     item->setData(kProfileRole, profile);
     item->setTextAlignment(Qt::AlignHCenter);
-    // Neither the first item, which the list makes current by itself, nor marking the profile in
-    // use is a choice of the user's: nothing is sent for them.
+    // Neither the first item, which the list makes current by itself (and would make current again
+    // when it gains the focus with none), nor marking the profile in use is a choice of the user's:
+    // nothing is sent for them.
     const QSignalBlocker quiet(list_);
     list_->addItem(item);
-    if (profile == profileInUse_) {
+    if (profile == profileInUse_ || list_->count() == 1) {
         list_->setCurrentItem(item);
         list_->scrollToItem(item);
-    } else if (list_->count() == 1) {
-        list_->setCurrentItem(nullptr);
     }
     if (list_->isHidden()) {
         list_->show();
