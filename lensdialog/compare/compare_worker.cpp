@@ -19,15 +19,14 @@ constexpr int kThumbnailSide = 150;
 }  // namespace
 
 // What the thread and its owner share. The thread keeps it alive itself, so that an owner that
-// stops waiting may go away; the callbacks are cleared under the lock when it does.
+// stops waiting may go away.
 struct CompareWorker::Shared {
-    std::mutex lock;
+    mutable std::mutex lock;
     std::condition_variable ended;
     bool done = false;
     bool cancelled = false;
-    ThumbnailReady ready;
-    Finished finished;
-    Ref<Bitmap24> picture;  // the thread's own copy
+    std::vector<Thumbnail> made;  // not yet taken
+    Ref<Bitmap24> picture;        // the thread's own copy
     FilterParams params{};
     int profileCount = 0;
     QSize size;
@@ -39,13 +38,13 @@ struct CompareWorker::Shared {
 
     void Run() {
         for (int profile = 0; profile < profileCount && !Cancelled(); ++profile) {
-            const QImage thumbnail = picture ? MakeCompareThumbnail(*picture, size, profile, params) : QImage();
+            QImage thumbnail = picture ? MakeCompareThumbnail(*picture, size, profile, params) : QImage();
+            if (thumbnail.isNull()) continue;
             std::lock_guard<std::mutex> hold(lock);
-            if (!cancelled && ready && !thumbnail.isNull()) ready(profile, thumbnail);
+            made.push_back({profile, std::move(thumbnail)});
         }
-        std::lock_guard<std::mutex> hold(lock);
-        if (!cancelled && finished) finished();
         picture = {};  // released by the thread that used it last
+        std::lock_guard<std::mutex> hold(lock);
         done = true;
         ended.notify_all();
     }
@@ -69,11 +68,8 @@ QImage MakeCompareThumbnail(const Bitmap24& picture, QSize size, int profile, Fi
     return image;
 }
 
-CompareWorker::CompareWorker(const Bitmap24& picture, FilterParams params, int profileCount, ThumbnailReady ready,
-                             Finished finished)
+CompareWorker::CompareWorker(const Bitmap24& picture, FilterParams params, int profileCount)
     : shared_(std::make_shared<Shared>()), size_(CompareThumbnailSize(picture.Width(), picture.Height())) {
-    shared_->ready = std::move(ready);
-    shared_->finished = std::move(finished);
     if (picture.Width() > 0 && picture.Height() > 0)
         shared_->picture = Ref<Bitmap24>::Adopt(CreateBitmap24FromBits(picture.GetBits(), picture.Width(), picture.Height()));
     shared_->params = params;
@@ -84,13 +80,21 @@ CompareWorker::CompareWorker(const Bitmap24& picture, FilterParams params, int p
 
 CompareWorker::~CompareWorker() { Stop(); }
 
+std::vector<CompareWorker::Thumbnail> CompareWorker::TakeThumbnails() {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    return std::exchange(shared_->made, {});
+}
+
+bool CompareWorker::Finished() const {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    return shared_->done;
+}
+
 bool CompareWorker::Stop(int waitMs) {
     bool ended = false;
     {
         std::unique_lock<std::mutex> hold(shared_->lock);
         shared_->cancelled = true;
-        shared_->ready = nullptr;
-        shared_->finished = nullptr;
         ended = shared_->ended.wait_for(hold, std::chrono::milliseconds(std::max(waitMs, 0)),
                                         [this] { return shared_->done; });
     }

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QSize>
 
-#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace corvato {
 
@@ -22,25 +22,32 @@ QSize CompareThumbnailSize(int width, int height);
 // measurement `params`, the right way up as an RGB32 image. A null image when memory runs out.
 QImage MakeCompareThumbnail(const Bitmap24& picture, QSize size, int profile, FilterParams params);
 
+// Thumbnails are handed over through a lock of our own, which the window's thread looks into on a
+// timer: no event crosses the threads, so nothing the worker made is touched by the window's thread
+// without that lock having been taken in between.
 class CompareWorker {
 public:
-    // Both are called on the worker's thread, one thumbnail per profile in order, then `finished`
-    // once (also after a cancellation). They must only hand their values over to another thread.
-    using ThumbnailReady = std::function<void(int profile, const QImage& thumbnail)>;
-    using Finished = std::function<void()>;
+    struct Thumbnail {
+        int profile = 0;
+        QImage picture;
+    };
 
     // Starts at once on a copy of `picture` (made here, on the caller's thread: engine pictures are
-    // used by one thread at a time) for the profiles 0 … profileCount − 1.
-    CompareWorker(const Bitmap24& picture, FilterParams params, int profileCount, ThumbnailReady ready,
-                  Finished finished);
+    // used by one thread at a time) for the profiles 0 … profileCount − 1, in order.
+    CompareWorker(const Bitmap24& picture, FilterParams params, int profileCount);
     // Stops the worker (Stop with the default wait).
     ~CompareWorker();
     CompareWorker(const CompareWorker&) = delete;
     CompareWorker& operator=(const CompareWorker&) = delete;
 
-    // Asks the worker to stop before its next profile and waits up to `waitMs` for it. From then on
-    // neither callback is called again, even when the wait runs out: a worker that has not ended by
-    // then is left to end on its own, with nobody to report to. True when it had ended.
+    // The thumbnails made since the last call, in profile order.
+    std::vector<Thumbnail> TakeThumbnails();
+    // True once the worker has ended: every profile made, or stopped.
+    bool Finished() const;
+
+    // Asks the worker to stop before its next profile and waits up to `waitMs` for it. A worker
+    // that has not ended by then is left to end on its own (it holds all it uses). True when it had
+    // ended.
     bool Stop(int waitMs = 5000);
 
     QSize ThumbnailSize() const { return size_; }

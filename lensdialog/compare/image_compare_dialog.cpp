@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ constexpr QSize kButtonSize{80, 24};
 constexpr int kPictureWidthLess = 31;     // the picture area: (width − 31) × (height − 240)
 constexpr int kPictureHeightLess = 240;
 constexpr QSize kMinimumSize{500, 400};
+constexpr int kPollMs = 40;               // how often the window looks for new thumbnails
 
 // Where the owner remembers its open comparison (a dynamic property), so that opening another
 // closes this one first.
@@ -98,14 +100,11 @@ ImageCompareDialog::ImageCompareDialog(QWidget* owner, QObject* receiver, Ref<Bi
     shownProfile_ = profileInUse_;
     setCursor(Qt::WaitCursor);
     list_->setIconSize(CompareThumbnailSize(picture_->Width(), picture_->Height()));
-    // The callbacks run on the worker's thread: they only queue the values for this window's thread.
-    worker_ = std::make_unique<CompareWorker>(
-        *picture_, params_, kKestrinProfileCount,
-        [this](int profile, const QImage& thumbnail) {
-            QMetaObject::invokeMethod(this, [this, profile, thumbnail] { AddThumbnail(profile, thumbnail); },
-                                      Qt::QueuedConnection);
-        },
-        [this] { QMetaObject::invokeMethod(this, [this] { ThumbnailsFinished(); }, Qt::QueuedConnection); });
+    worker_ = std::make_unique<CompareWorker>(*picture_, params_, kKestrinProfileCount);
+    poll_ = new QTimer(this);
+    poll_->setInterval(kPollMs);
+    connect(poll_, &QTimer::timeout, this, &ImageCompareDialog::PollThumbnails);
+    poll_->start();
 }
 
 ImageCompareDialog::~ImageCompareDialog() {
@@ -133,7 +132,12 @@ void ImageCompareDialog::AddThumbnail(int profile, const QImage& thumbnail) {
     }
 }
 
-void ImageCompareDialog::ThumbnailsFinished() {
+void ImageCompareDialog::PollThumbnails() {
+    if (!worker_ || finished_) return;
+    const bool ended = worker_->Finished();  // before taking: what was made before it ended is taken
+    for (const CompareWorker::Thumbnail& t : worker_->TakeThumbnails()) AddThumbnail(t.profile, t.picture);
+    if (!ended) return;
+    poll_->stop();
     thumbnailsDone_ = true;
     unsetCursor();
 }
@@ -152,6 +156,7 @@ void ImageCompareDialog::ProfileChosen(int profile) {
 void ImageCompareDialog::Finish(bool keepChoice) {
     if (finished_) return;
     finished_ = true;
+    if (poll_) poll_->stop();
     if (worker_) worker_->Stop();
     unsetCursor();
     if (!keepChoice && receiver_)

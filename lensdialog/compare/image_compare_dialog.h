@@ -15,6 +15,7 @@
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QTimer;
 
 namespace corvato {
 
@@ -44,7 +45,7 @@ protected:
 
 private:
     void AddThumbnail(int profile, const QImage& thumbnail);
-    void ThumbnailsFinished();
+    void PollThumbnails();
     void ProfileChosen(int profile);
     void Finish(bool keepChoice);
     QRect PictureArea() const;
@@ -63,6 +64,7 @@ private:
     QListWidget* list_ = nullptr;
     QPushButton* ok_ = nullptr;
     std::unique_ptr<CompareWorker> worker_;
+    QTimer* poll_ = nullptr;
 };
 
 // What the settings panel's comparison button does: without a picture it says so

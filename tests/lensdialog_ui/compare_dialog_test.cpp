@@ -221,12 +221,11 @@ TEST(CompareDialog, DestroyingWhileTheWorkerRunsEndsQuickly) {
     const auto picture = Picture(3000, 2000);  // each thumbnail reads six million pixels
     const FilterParams params = corvato::MeasureFilterArea(*picture, {});
     for (int delayMs : {0, 5, 30}) {
+        auto d = std::make_unique<corvato::ImageCompareDialog>(&owner, &receiver, picture, params, 1);
+        d->show();
+        PumpFor(delayMs);
         const auto start = std::chrono::steady_clock::now();
-        {
-            corvato::ImageCompareDialog d(&owner, &receiver, picture, params, 1);
-            d.show();
-            PumpFor(delayMs);
-        }
+        d.reset();
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LT(took, std::chrono::seconds(3)) << delayMs;
         EXPECT_TRUE(owner.isEnabled());

@@ -1,4 +1,4 @@
-// The image comparison's worker on its own: what it reports, and that stopping it is prompt.
+// The image comparison's worker on its own: what it hands over, and that stopping it is prompt.
 #include "compare_worker.h"
 
 #include "filter_step.h"
@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 Ref<Bitmap24> Picture(int w, int h) {
     auto p = Ref<Bitmap24>::Adopt(CreateBitmap24());
@@ -23,37 +23,38 @@ Ref<Bitmap24> Picture(int w, int h) {
     return p;
 }
 
-TEST(CompareWorker, ReportsEveryProfileInOrderThenFinishes) {
-    const auto picture = Picture(90, 120);
-    std::mutex lock;
-    std::vector<int> profiles;
-    std::vector<QSize> sizes;
-    std::atomic<int> finished{0};
-    corvato::CompareWorker worker(
-        *picture, corvato::MeasureFilterArea(*picture, {}), corvato::kKestrinProfileCount,
-        [&](int profile, const QImage& thumbnail) {
-            std::lock_guard<std::mutex> hold(lock);
-            profiles.push_back(profile);
-            sizes.push_back(thumbnail.size());
-        },
-        [&] { ++finished; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (finished == 0 && std::chrono::steady_clock::now() < deadline)
+// Takes thumbnails until the worker has ended (or 20 s have passed).
+std::vector<corvato::CompareWorker::Thumbnail> TakeAll(corvato::CompareWorker& worker) {
+    std::vector<corvato::CompareWorker::Thumbnail> all;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    for (bool ended = false; !ended && Clock::now() < deadline;) {
+        ended = worker.Finished();
+        for (auto& t : worker.TakeThumbnails()) all.push_back(std::move(t));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(worker.Stop());
-    EXPECT_EQ(finished, 1);
-    std::vector<int> expected;
-    for (int i = 0; i < corvato::kKestrinProfileCount; ++i) expected.push_back(i);
-    EXPECT_EQ(profiles, expected);
-    for (const QSize& s : sizes) EXPECT_EQ(s, QSize(112, 150));
-    EXPECT_EQ(worker.ThumbnailSize(), QSize(112, 150));
+    }
+    return all;
 }
 
-TEST(CompareWorker, StoppingEndsBeforeTheNextProfileAndSilencesIt) {
-    // Far more profiles than there are, each thumbnail a measurable while, and reports that take a
-    // while too, as a busy window thread might. Stopping may wait for the profile in hand, never
-    // for all that are left (numbers past the table draw the picture unfiltered, at the same cost).
-    using Clock = std::chrono::steady_clock;
+TEST(CompareWorker, HandsOverEveryProfileInOrder) {
+    const auto picture = Picture(90, 120);
+    const FilterParams params = corvato::MeasureFilterArea(*picture, {});
+    corvato::CompareWorker worker(*picture, params, corvato::kKestrinProfileCount);
+    const auto all = TakeAll(worker);
+    ASSERT_TRUE(worker.Finished());
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(corvato::kKestrinProfileCount));
+    for (int i = 0; i < corvato::kKestrinProfileCount; ++i) {
+        EXPECT_EQ(all[i].profile, i);
+        EXPECT_EQ(all[i].picture.size(), QSize(112, 150));
+        EXPECT_TRUE(all[i].picture == corvato::MakeCompareThumbnail(*picture, QSize(112, 150), i, params)) << i;
+    }
+    EXPECT_TRUE(worker.TakeThumbnails().empty());  // taken once only
+    EXPECT_TRUE(worker.Stop());
+}
+
+TEST(CompareWorker, StoppingEndsBeforeTheNextProfile) {
+    // Far more profiles than there are (numbers past the table draw the picture unfiltered, at the
+    // same cost), each thumbnail a measurable while: stopping may wait for the profile in hand,
+    // never for all that are left.
     const auto picture = Picture(2000, 1500);
     const QSize size = corvato::CompareThumbnailSize(2000, 1500);
     const int profiles = 1000;
@@ -63,42 +64,29 @@ TEST(CompareWorker, StoppingEndsBeforeTheNextProfileAndSilencesIt) {
         ASSERT_FALSE(corvato::MakeCompareThumbnail(*picture, size, 5, FilterParams{}).isNull());
         one = std::min(one, Clock::now() - start);
     }
-    const auto reportTime = std::chrono::milliseconds(30);
-    std::atomic<int> reports{0}, finished{0};
-    auto worker = std::make_unique<corvato::CompareWorker>(
-        *picture, FilterParams{}, profiles,
-        [&](int, const QImage&) {
-            ++reports;
-            std::this_thread::sleep_for(reportTime);
-        },
-        [&] { ++finished; });
-    while (reports == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto worker = std::make_unique<corvato::CompareWorker>(*picture, FilterParams{}, profiles);
+    std::size_t taken = 0;
+    while (taken == 0) {
+        taken += worker->TakeThumbnails().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const auto start = Clock::now();
     EXPECT_TRUE(worker->Stop());
     const auto took = Clock::now() - start;
-    EXPECT_LT(took, reportTime * 3 + one * 50) << "one thumbnail takes "
-                                               << std::chrono::duration_cast<std::chrono::milliseconds>(one).count()
-                                               << " ms";
-    const int atStop = reports;
-    EXPECT_LT(atStop, profiles);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(reports, atStop);
-    EXPECT_EQ(finished, 0);
+    EXPECT_LT(took, std::chrono::milliseconds(50) + one * 50)
+        << "one thumbnail takes " << std::chrono::duration_cast<std::chrono::milliseconds>(one).count() << " ms";
+    EXPECT_TRUE(worker->Finished());
+    taken += worker->TakeThumbnails().size();
+    EXPECT_LT(taken, static_cast<std::size_t>(profiles));
     worker.reset();  // a second stop, from the destructor, is harmless
 }
 
-TEST(CompareWorker, AnEmptyPictureGivesNothingButFinishes) {
+TEST(CompareWorker, AnEmptyPictureGivesNothingButEnds) {
     auto empty = Ref<Bitmap24>::Adopt(CreateBitmap24());
-    std::atomic<int> reports{0}, finished{0};
-    corvato::CompareWorker worker(
-        *empty, FilterParams{}, corvato::kKestrinProfileCount, [&](int, const QImage&) { ++reports; },
-        [&] { ++finished; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (finished == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(worker.Stop());
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(reports, 0);
+    corvato::CompareWorker worker(*empty, FilterParams{}, corvato::kKestrinProfileCount);
+    EXPECT_TRUE(TakeAll(worker).empty());
+    EXPECT_TRUE(worker.Finished());
+    EXPECT_EQ(worker.ThumbnailSize(), QSize(150, 150));
 }
 
 }  // namespace
