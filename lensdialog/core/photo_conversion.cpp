@@ -1,5 +1,6 @@
 #include "photo_conversion.h"
 
+#include "credit_mark.h"
 #include "filter_step.h"
 #include "filter_view.h"
 #include "lens/fisheye_lens.h"
@@ -170,7 +171,7 @@ void CopyVisibleLimits(const LensPhotoState& state, PanoramaView& view) {
     view.dVisibleAngleRight = state.visibleRight;
 }
 
-bool ConvertUnchanged(LensPhotoState& state, std::string& error) {
+bool ConvertUnchanged(LensPhotoState& state, const Bitmap32* creditMark, std::string& error) {
     Bitmap24* picture = state.panorama ? state.panorama->GetPicture() : nullptr;
     if (picture == nullptr || picture->Width() <= 0) {
         error = "no panorama to fill";
@@ -188,6 +189,7 @@ bool ConvertUnchanged(LensPhotoState& state, std::string& error) {
         return false;
     }
     picture->SetFileName(state.photoPath.c_str());
+    if (creditMark != nullptr) StampCreditMark(*picture, *creditMark);
     return true;
 }
 
@@ -270,8 +272,16 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         return false;
     }
     if (!PreparePhotograph(state, choices, error)) return false;
-    if (state.viewType == 0) return true;
-    if (state.dontConvert) return ConvertUnchanged(state, error);
+    if (state.viewType == 0) {
+        if (choices.creditMark != nullptr) {
+            StampCreditMark(*state.photo, *choices.creditMark);
+            // The photograph now differs from the unfiltered copy by more than filter and turn:
+            // the next conversion must start again from the copy.
+            state.appliedProfile = -1;
+        }
+        return true;
+    }
+    if (state.dontConvert) return ConvertUnchanged(state, choices.creditMark, error);
     if (!state.lens) {
         error = "no lens record";
         return false;
@@ -329,6 +339,7 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         return false;
     }
     panorama->GetPicture()->SetFileName(state.photoPath.c_str());
+    if (choices.creditMark != nullptr) StampCreditMark(*panorama->GetPicture(), *choices.creditMark);
     state.panorama = panorama;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "photo_conversion.h"
 
+#include "credit_mark.h"
 #include "filter_step.h"
 #include "filter_view.h"
 #include "photo_rotation.h"
@@ -358,6 +359,50 @@ TEST(PhotoConversion, TheFilterIsMeasuredOnTheViewPictureLikeTheDialogsPreview) 
         ASSERT_EQ(s.panorama->GetPicture()->Width(), expected->GetPicture()->Width()) << c.file;
         ASSERT_EQ(s.panorama->GetPicture()->Height(), expected->GetPicture()->Height()) << c.file;
         EXPECT_TRUE(PixelsOf(*s.panorama->GetPicture()) == PixelsOf(*expected->GetPicture())) << c.file;
+    }
+}
+
+TEST(PhotoConversion, TheCreditMarkIsStampedOnTheResultOnce) {
+    // A small mark with a soft edge, so that where and how it lands shows in the pixels.
+    auto mark = Ref<Bitmap32>::Adopt(CreateBitmap32());
+    ASSERT_EQ(mark->Create(60, 24), 1);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 60; ++x) {
+            std::uint8_t* px = mark->GetRows()[y] + x * 4;
+            px[0] = 250;
+            px[1] = static_cast<std::uint8_t>(x * 4);
+            px[2] = static_cast<std::uint8_t>(y * 10);
+            px[3] = static_cast<std::uint8_t>(x < 5 ? 0 : 255 - y * 5);
+        }
+    ShippedFolder f;
+    struct Case {
+        const char* file;
+        bool ordinary;  // the photograph itself is the result
+    };
+    const Case cases[] = {
+        {"fisheye-180.ivl", false}, {"round-360.ivl", false}, {"fisheye-panorama.ivl", false}, {"standard.ivl", true}};
+    for (const Case& c : cases) {
+        corvato::LensPhotoState plain, stamped;
+        ASSERT_TRUE(TakeIn(f, c.file, 320, 240, {}, plain));
+        ASSERT_TRUE(TakeIn(f, c.file, 320, 240, {}, stamped));
+        corvato::ConversionChoices choices;
+        choices.filterProfile = 9;
+        std::string error;
+        ASSERT_TRUE(corvato::ConvertPhoto(plain, choices, error)) << error;
+        Bitmap24& expected = c.ordinary ? *plain.photo : *plain.panorama->GetPicture();
+        const std::vector<std::uint8_t> unstamped = PixelsOf(expected);
+        corvato::StampCreditMark(expected, *mark);
+        ASSERT_FALSE(PixelsOf(expected) == unstamped) << c.file << ": the mark does not show";
+
+        choices.creditMark = mark.get();
+        for (int run = 0; run < 2; ++run) {  // converting again stamps a fresh result, not the old one twice
+            ASSERT_TRUE(corvato::ConvertPhoto(stamped, choices, error)) << error;
+            const Bitmap24& got = c.ordinary ? *stamped.photo : *stamped.panorama->GetPicture();
+            EXPECT_TRUE(PixelsOf(got) == PixelsOf(expected)) << c.file << " run " << run;
+            if (!c.ordinary) {
+                EXPECT_STREQ(got.GetComment(), plain.panorama->GetPicture()->GetComment()) << c.file;
+            }
+        }
     }
 }
 
