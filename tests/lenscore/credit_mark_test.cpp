@@ -43,24 +43,25 @@ constexpr Pixel kWhite{255, 255, 255};
 constexpr Pixel kStamped{75, 75, 75};
 
 TEST(CreditMark, SizeClassesAndTilePositions) {
-    // A 100 × 50 mark on pictures 61 rows high (middle row 30).
+    // A 100 × 50 mark. Its middle row (half its height, truncated, from its top) lies on the
+    // picture's middle row (half the height, truncated).
     struct Case {
         const char* what;
-        int width;
+        int width, height;
         int markWidth, markHeight;  // the mark as scaled
         std::vector<int> lefts;     // left edges of the copies
         int top;                    // first covered row, from the top
     };
     const Case cases[] = {
-        {"narrow: 0.4, one copy", 500, 40, 20, {0}, 20},
-        {"narrower than one tile", 100, 40, 20, {0}, 20},
-        {"narrow: 0.4, tile 280, two copies", 799, 40, 20, {0, 399}, 20},
-        {"middle: width / 2000, tile 350", 1000, 50, 25, {0, 500}, 18},
-        {"just below full size", 1999, 99, 49, {0, 999}, 6},
-        {"full size, tile 700", 2000, 100, 50, {0, 1000}, 5},
-        {"full size, three copies", 2500, 100, 50, {0, 833, 1666}, 5},
+        {"narrow: 0.4, one copy", 500, 61, 40, 20, {0}, 20},
+        {"narrower than one tile", 100, 61, 40, 20, {0}, 20},
+        {"narrow: 0.4, tile 280, two copies", 799, 61, 40, 20, {0, 399}, 20},
+        {"middle: width / 2000, tile 350", 1000, 61, 50, 25, {0, 500}, 18},
+        {"middle, odd mark height on an even picture", 1000, 60, 50, 25, {0, 500}, 18},
+        {"just below full size", 1999, 61, 99, 49, {0, 999}, 6},
+        {"full size, tile 700", 2000, 61, 100, 50, {0, 1000}, 5},
+        {"full size, three copies", 2500, 40, 100, 50, {0, 833, 1666}, -5},
     };
-    const int h = 61;
     auto mark = Mark(100, 50, kWhite, 255);
     for (const Case& c : cases) {
         const corvato::CreditMarkLayout layout = corvato::CreditMarkLayoutFor(c.width, 100, 50);
@@ -68,6 +69,7 @@ TEST(CreditMark, SizeClassesAndTilePositions) {
         EXPECT_EQ(layout.markHeight, c.markHeight) << c.what;
         ASSERT_EQ(layout.copies, static_cast<int>(c.lefts.size())) << c.what;
 
+        const int h = c.height;
         auto picture = Picture(c.width, h, kBlack);
         corvato::StampCreditMark(*picture, *mark);
         int wrong = 0;
