@@ -28,8 +28,9 @@ FilterParams MeasureFilterArea(const Bitmap24& picture, const FilterArea& area);
 // the picture, zeroes fields 0 … 2 and returns false. Initialises the profile table if needed.
 bool ApplyFilterProfile(Bitmap24& picture, int profile, FilterParams& params);
 
-// Measures over `area` and applies `profile`: what the converter does to a photograph. `used`, when
-// given, receives the parameters in effect. True when the picture was filtered.
+// Measures over `area` of this same picture and applies `profile`. `used`, when given, receives the
+// parameters in effect. True when the picture was filtered. (The conversion measures on the reduced
+// view picture instead, as the dialog's preview does: see filter_view.h.)
 bool FilterWithProfile(Bitmap24& picture, int profile, const FilterArea& area, FilterParams* used = nullptr);
 
 }  // namespace corvato

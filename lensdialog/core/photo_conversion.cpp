@@ -1,12 +1,12 @@
 #include "photo_conversion.h"
 
-#include "decimate.h"
+#include "credit_mark.h"
 #include "filter_step.h"
+#include "filter_view.h"
 #include "lens/fisheye_lens.h"
 #include "panorama_size.h"
 #include "photo_rotation.h"
 #include "lens/round_lens.h"
-#include "picture/scale_blit.h"
 #include "xml/xml_document.h"
 #include "xml/xml_element.h"
 
@@ -103,26 +103,23 @@ PanoramaSize UnconvertedSize(int w, int h, int limit) {
     return {width, static_cast<int>(static_cast<std::int64_t>(h) * width / w)};
 }
 
-FilterArea AreaOf(const LensPhotoState& state) {
-    FilterArea area;
-    if (state.dontConvert || !state.lens) return area;
-    area.centreX = state.lens->ptCenter.x;
-    area.centreY = state.lens->ptCenter.y;
-    area.radiusOuter = state.lens->nRadiusOuter;
-    if (state.viewType == 3) {
-        area.shape = FilterArea::Shape::kRoundLensRing;
-        area.radiusInner = static_cast<const RoundLens&>(*state.lens).nRadiusInner;
-    } else if (IsFisheyeKind(state.viewType)) {
-        area.shape = FilterArea::Shape::kFisheyeDisc;
-    }
-    return area;
-}
-
 // True when the fisheye circle does not lie wholly inside the photograph. In 64 bits: the centre
 // and radius come from defaults files and dragging and may be any 32-bit values.
 bool CircleExceedsPhoto(const LensModel& lens, int w, int h) {
     const std::int64_t r = lens.nRadiusOuter, x = lens.ptCenter.x, y = lens.ptCenter.y;
     return x < r || w - x < r || h - y < r || y < r;
+}
+
+// Filters state.photo with `profile`, measured where the dialog measures: on the view picture of
+// the unfiltered photograph. Measuring the full-size photograph instead gives slightly different
+// black and white points (the reduction averages the extremes away), and the accepted panorama
+// would then not look like the preview the user chose it from.
+bool FilterAsMeasuredOnViewPicture(LensPhotoState& state, int profile) {
+    const Ref<Bitmap24> view = MakeViewPicture(*state.unfiltered);
+    if (!view) return false;
+    FilterParams params = MeasureOnViewPicture(*view, state);
+    ApplyFilterProfile(*state.photo, profile, params);
+    return true;
 }
 
 bool RotationAllowed(const LensPhotoState& state) { return !state.dontConvert && state.viewType != 3; }
@@ -139,7 +136,10 @@ bool PreparePhotograph(LensPhotoState& state, const ConversionChoices& choices, 
         error = "out of memory";
         return false;
     }
-    if (choices.filterProfile != 0) FilterWithProfile(*state.photo, choices.filterProfile, AreaOf(state));
+    if (choices.filterProfile != 0 && !FilterAsMeasuredOnViewPicture(state, choices.filterProfile)) {
+        error = "out of memory";
+        return false;
+    }
     if (angle != 0) {
         auto turned = Ref<Bitmap24>::Adopt(RotatePhoto(*state.photo, angle));
         if (!turned || !CopyPixels(*state.photo, *turned)) {
@@ -150,16 +150,6 @@ bool PreparePhotograph(LensPhotoState& state, const ConversionChoices& choices, 
     state.appliedProfile = choices.filterProfile;
     state.appliedRotation = angle;
     return true;
-}
-
-// Scales a picture into another of any size: bilinear when enlarging in either direction, area
-// average when shrinking in both.
-void DrawScaled(Bitmap24& destination, const Bitmap24& source) {
-    if (destination.Width() >= source.Width() || destination.Height() >= source.Height()) {
-        ScaleBlit24(&destination, &source, 0, 0, destination.Width(), destination.Height());
-        return;
-    }
-    DecimateSection(destination.GetHandle(), source.GetHandle(), 0, 0, destination.Width(), destination.Height(), 24);
 }
 
 // The fisheye circle's overhang on each photo side, as a fraction of the radius: left, right,
@@ -181,7 +171,7 @@ void CopyVisibleLimits(const LensPhotoState& state, PanoramaView& view) {
     view.dVisibleAngleRight = state.visibleRight;
 }
 
-bool ConvertUnchanged(LensPhotoState& state, std::string& error) {
+bool ConvertUnchanged(LensPhotoState& state, const Bitmap32* creditMark, std::string& error) {
     Bitmap24* picture = state.panorama ? state.panorama->GetPicture() : nullptr;
     if (picture == nullptr || picture->Width() <= 0) {
         error = "no panorama to fill";
@@ -199,6 +189,7 @@ bool ConvertUnchanged(LensPhotoState& state, std::string& error) {
         return false;
     }
     picture->SetFileName(state.photoPath.c_str());
+    if (creditMark != nullptr) StampCreditMark(*picture, *creditMark);
     return true;
 }
 
@@ -281,8 +272,16 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         return false;
     }
     if (!PreparePhotograph(state, choices, error)) return false;
-    if (state.viewType == 0) return true;
-    if (state.dontConvert) return ConvertUnchanged(state, error);
+    if (state.viewType == 0) {
+        if (choices.creditMark != nullptr) {
+            StampCreditMark(*state.photo, *choices.creditMark);
+            // The photograph now differs from the unfiltered copy by more than filter and turn:
+            // the next conversion must start again from the copy.
+            state.appliedProfile = -1;
+        }
+        return true;
+    }
+    if (state.dontConvert) return ConvertUnchanged(state, choices.creditMark, error);
     if (!state.lens) {
         error = "no lens record";
         return false;
@@ -340,6 +339,7 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         return false;
     }
     panorama->GetPicture()->SetFileName(state.photoPath.c_str());
+    if (choices.creditMark != nullptr) StampCreditMark(*panorama->GetPicture(), *choices.creditMark);
     state.panorama = panorama;
     return true;
 }

@@ -66,6 +66,9 @@ struct ConversionChoices {
     // acceptance keeps the natural size. Either way both sides are scaled alike.
     bool limitSize = false;
     SizeLimits limits;
+    // When given, stamped on the result: the panorama's picture, or for an ordinary photograph the
+    // photograph itself (the dialog's acceptance; the preview and the converter leave it out).
+    const Bitmap32* creditMark = nullptr;
 };
 
 // The rotation slider's position as the dialog lets it be: when a fisheye circle runs off the
@@ -75,7 +78,7 @@ struct ConversionChoices {
 int AllowedRotationPosition(const LensPhotoState& state, int position);
 
 // Applies filter and rotation to the photograph and converts it into state.panorama: a finished
-// panorama whose picture carries the IVP text. For an ordinary photograph nothing is converted and
+// panorama whose picture carries the IVP text (and the credit mark when one is given). For an ordinary photograph nothing is converted and
 // the panorama stays as it was. False with a message on failure.
 bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::string& error);
 

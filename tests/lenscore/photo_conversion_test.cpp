@@ -1,6 +1,8 @@
 #include "photo_conversion.h"
 
+#include "credit_mark.h"
 #include "filter_step.h"
+#include "filter_view.h"
 #include "photo_rotation.h"
 
 #include "shipped_lenses.h"
@@ -304,6 +306,103 @@ TEST(PhotoConversion, TheFilterIsMeasuredOverTheLensCircleNotTheWholePhotograph)
         ASSERT_TRUE(corvato::FilterWithProfile(*overWhole, 4, corvato::FilterArea{}));
         ASSERT_FALSE(PixelsOf(*overCircle) == PixelsOf(*overWhole)) << c.file << ": the photograph does not tell them apart";
         EXPECT_TRUE(PixelsOf(*s.photo) == PixelsOf(*overCircle)) << c.file;
+    }
+}
+
+TEST(PhotoConversion, TheFilterIsMeasuredOnTheViewPictureLikeTheDialogsPreview) {
+    // The dialog measures the filter on its reduced view picture; the conversion must measure there
+    // too, or the accepted panorama comes out lighter or darker than the preview it was chosen
+    // from. The photograph is 1.5 times the view picture: the reduction never reads every third
+    // column and row, and only there lie the photograph's whitest pixels, so that the two
+    // measurements differ in the white point.
+    ShippedFolder f;
+    const int w = 1536, h = 1152;
+    auto photo = Ref<Bitmap24>::Adopt(CreateBitmap24());
+    ASSERT_EQ(photo->Create(w, h), 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int ch = 0; ch < 3; ++ch)
+                photo->GetRows()[y][x * 3 + ch] = static_cast<std::uint8_t>(
+                    x % 3 == 2 && y % 3 == 2 ? 255 : 30 + (x * 7 + y * 3 + ch * 11) % 170);
+    using Shape = corvato::FilterArea::Shape;
+    struct Case {
+        const char* file;
+        LensPlacement placement;
+        corvato::FilterArea wholeSizeArea;
+    };
+    const Case cases[] = {
+        {"fisheye-180.ivl", {768, 576, 0, 520, 0}, {Shape::kFisheyeDisc, 768, 576, 0, 520}},
+        {"round-360.ivl", {768, 576, 150, 540, 1.0}, {Shape::kRoundLensRing, 768, 576, 150, 540}},
+    };
+    const int profile = 4;  // a tone curve that starts from the measured black and white points
+    for (const Case& c : cases) {
+        corvato::LensPhotoState s;
+        std::string error;
+        auto taken = Ref<Bitmap24>::Adopt(CreateBitmap24FromBits(photo->GetBits(), w, h));
+        ASSERT_TRUE(corvato::TakePhotoIn(taken.get(), f.Lens(c.file), c.placement, {}, s, error)) << error;
+
+        const Ref<Bitmap24> view = corvato::MakeViewPicture(*photo);
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->Width(), 1024);
+        FilterParams onView = corvato::MeasureOnViewPicture(*view, s);
+        const FilterParams onPhoto = corvato::MeasureFilterArea(*photo, c.wholeSizeArea);
+        ASSERT_NE(onView.whiteMargin, onPhoto.whiteMargin) << c.file << ": the photograph does not tell them apart";
+
+        corvato::ConversionChoices choices;
+        choices.filterProfile = profile;
+        ASSERT_TRUE(corvato::ConvertPhoto(s, choices, error)) << error;
+
+        auto filtered = Ref<Bitmap24>::Adopt(CreateBitmap24FromBits(photo->GetBits(), w, h));
+        ASSERT_TRUE(corvato::ApplyFilterProfile(*filtered, profile, onView));
+        const Ref<Panorama> expected = Converted(f, c.file, filtered, c.placement, 0);
+        ASSERT_TRUE(expected) << c.file;
+        ASSERT_EQ(s.panorama->GetPicture()->Width(), expected->GetPicture()->Width()) << c.file;
+        ASSERT_EQ(s.panorama->GetPicture()->Height(), expected->GetPicture()->Height()) << c.file;
+        EXPECT_TRUE(PixelsOf(*s.panorama->GetPicture()) == PixelsOf(*expected->GetPicture())) << c.file;
+    }
+}
+
+TEST(PhotoConversion, TheCreditMarkIsStampedOnTheResultOnce) {
+    // A small mark with a soft edge, so that where and how it lands shows in the pixels.
+    auto mark = Ref<Bitmap32>::Adopt(CreateBitmap32());
+    ASSERT_EQ(mark->Create(60, 24), 1);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 60; ++x) {
+            std::uint8_t* px = mark->GetRows()[y] + x * 4;
+            px[0] = 250;
+            px[1] = static_cast<std::uint8_t>(x * 4);
+            px[2] = static_cast<std::uint8_t>(y * 10);
+            px[3] = static_cast<std::uint8_t>(x < 5 ? 0 : 255 - y * 5);
+        }
+    ShippedFolder f;
+    struct Case {
+        const char* file;
+        bool ordinary;  // the photograph itself is the result
+    };
+    const Case cases[] = {
+        {"fisheye-180.ivl", false}, {"round-360.ivl", false}, {"fisheye-panorama.ivl", false}, {"standard.ivl", true}};
+    for (const Case& c : cases) {
+        corvato::LensPhotoState plain, stamped;
+        ASSERT_TRUE(TakeIn(f, c.file, 320, 240, {}, plain));
+        ASSERT_TRUE(TakeIn(f, c.file, 320, 240, {}, stamped));
+        corvato::ConversionChoices choices;
+        choices.filterProfile = 9;
+        std::string error;
+        ASSERT_TRUE(corvato::ConvertPhoto(plain, choices, error)) << error;
+        Bitmap24& expected = c.ordinary ? *plain.photo : *plain.panorama->GetPicture();
+        const std::vector<std::uint8_t> unstamped = PixelsOf(expected);
+        corvato::StampCreditMark(expected, *mark);
+        ASSERT_FALSE(PixelsOf(expected) == unstamped) << c.file << ": the mark does not show";
+
+        choices.creditMark = mark.get();
+        for (int run = 0; run < 2; ++run) {  // converting again stamps a fresh result, not the old one twice
+            ASSERT_TRUE(corvato::ConvertPhoto(stamped, choices, error)) << error;
+            const Bitmap24& got = c.ordinary ? *stamped.photo : *stamped.panorama->GetPicture();
+            EXPECT_TRUE(PixelsOf(got) == PixelsOf(expected)) << c.file << " run " << run;
+            if (!c.ordinary) {
+                EXPECT_STREQ(got.GetComment(), plain.panorama->GetPicture()->GetComment()) << c.file;
+            }
+        }
     }
 }
 
