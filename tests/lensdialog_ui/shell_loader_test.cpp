@@ -5,8 +5,11 @@
 #include "event_pump.h"
 #include "file_browser.h"
 #include "loader_thread.h"
+#include "dialog_messages.h"
 #include "sync_event.h"
+#include "window_message.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <chrono>
@@ -52,6 +55,50 @@ struct DecodeLog {
 };
 
 class ShellLoader : public ShellFixture {};
+
+// Stands in for the dialog: keeps every picture posted to it.
+class PhotoReceiver : public QObject {
+public:
+    std::vector<Ref<Bitmap24>> received;
+    std::vector<std::intptr_t> lensIndexes;
+    bool event(QEvent* event) override {
+        const WindowMessage* message = MessageOf(event);
+        if (message == nullptr || message->id != corvato::kUmPhotoLoaded) return QObject::event(event);
+        received.push_back(Ref<Bitmap24>::Adopt(reinterpret_cast<Bitmap24*>(message->wParam)));
+        lensIndexes.push_back(message->lParam);
+        event->accept();
+        return true;
+    }
+};
+
+// A picture finished while a newer request waits is given back by the thread itself; only the
+// newest one is posted, with the lens index of its time.
+TEST_F(ShellLoader, PictureOvertakenByANewerRequestIsNotPosted) {
+    std::vector<std::string> photos;
+    for (int i = 0; i < 3; ++i) photos.push_back(WritePhoto("q" + std::to_string(i) + ".jpg", 64, 48, i));
+    DecodeLog log;
+    log.gate.Reset();
+    PhotoReceiver receiver;
+    {
+        corvato::LoaderThread loader(&receiver, log.Decoder());
+        loader.SetLensIndex(2);
+        ASSERT_TRUE(loader.Request(photos[0]));
+        ASSERT_TRUE(log.started.Wait(5000));
+        EXPECT_FALSE(loader.WaitIdle(std::chrono::milliseconds(0)));
+        ASSERT_TRUE(loader.Request(photos[1]));
+        ASSERT_TRUE(loader.Request(photos[2]));
+        log.gate.Set();
+        ASSERT_TRUE(loader.WaitIdle(std::chrono::milliseconds(5000)));
+        QCoreApplication::sendPostedEvents(&receiver, MessageEvent::kType);
+    }
+    ASSERT_EQ(receiver.received.size(), 1u);
+    EXPECT_STREQ(receiver.received[0]->GetFileName(), photos[2].c_str());
+    EXPECT_EQ(receiver.lensIndexes[0], 2);
+    EXPECT_EQ(log.Paths(), (std::vector<std::string>{photos[0], photos[2]}));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    ASSERT_EQ(log.pictures.size(), 2u);
+    EXPECT_EQ(log.pictures[0]->RefCount(), 1);
+}
 
 TEST_F(ShellLoader, QuickSelectionsDecodeOnlyTheNewestAndGiveTheStalePictureBack) {
     std::vector<std::string> photos;
