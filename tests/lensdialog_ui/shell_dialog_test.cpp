@@ -149,6 +149,42 @@ TEST_F(ShellDialog, PreviewPageConvertsWithinTheSizeLimits) {
     EXPECT_FALSE(dialog->PreviewPlayer()->GetWindow()->isVisible());
 }
 
+TEST_F(ShellDialog, SizeLimitsOfZeroOrBelowMean800) {
+    const ShippedLens& round = ShippedLensFile("round-360.ivl");
+    ASSERT_TRUE(corvato::StoreLensSettings(round.name, nullptr));
+    const std::string photo = WritePhoto("ring.jpg", 1280, 960, 4);
+    const corvato::SizeLimits cases[] = {{0, 0}, {-5, -1}};
+    for (const corvato::SizeLimits limits : cases) {
+        SCOPED_TRACE(std::to_string(limits.first) + ", " + std::to_string(limits.second));
+        corvato::DialogSetup setup = Setup(photo);
+        setup.limits = limits;
+        auto dialog = OpenDialog(setup);
+        ASSERT_TRUE(WaitTakenIn(*dialog, photo)) << messages_.join("|").toStdString();
+        // The ring's natural panorama is wider than 800: the second limit cuts it there.
+        EXPECT_EQ(dialog->State().panorama->GetPicture()->Width(), 800);
+    }
+}
+
+// The lens information file goes bad while the dialog is open: the photograph cannot be taken in,
+// and the dialog says so and ends.
+TEST_F(ShellDialog, PhotographThatCannotBeTakenInEndsTheDialog) {
+    const ShippedLens& fisheye = ShippedLensFile("fisheye-180.ivl");
+    ASSERT_TRUE(corvato::StoreLensSettings(fisheye.name, nullptr));
+    const std::string photo = WritePhoto("doomed.jpg", 160, 120, 7);
+    auto dialog = OpenDialog(Setup());
+    ASSERT_FALSE(dialog->SetUpFailed());
+    PumpFor(50);
+    QFile lensFile(QString::fromStdString(LensFolder() + "/" + fisheye.file));
+    ASSERT_TRUE(lensFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lensFile.write("<nothing/>");
+    lensFile.close();
+    dialog->Browser()->SelectFile(QString::fromStdString(photo));
+    ASSERT_TRUE(PumpUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_EQ(messages_.front(), StringText(corvato_string::kTakeInFailed));
+}
+
 TEST_F(ShellDialog, OrdinaryLensTakesThePreviewPageAwayAndAnotherLensBringsItBack) {
     auto dialog = OpenDialog(Setup());
     ASSERT_FALSE(dialog->SetUpFailed());
