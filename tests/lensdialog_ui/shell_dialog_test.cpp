@@ -12,6 +12,8 @@
 #include "settings_panel.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QTest>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -218,6 +220,35 @@ TEST_F(ShellDialog, WithoutLensInformationFilesTheDialogEndsAtOnce) {
     EXPECT_EQ(dialog.Run(), 2);
     ASSERT_EQ(messages_.size(), 1);
     EXPECT_EQ(messages_.front(), StringText(corvato_string::kLensFilesUnreadable));
+}
+
+// A window on the photograph page that takes the arrow keys, as the lens photograph preview does.
+class ArrowKeySink : public QWidget {
+public:
+    explicit ArrowKeySink(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        keys.append(event->key());
+        event->accept();
+    }
+};
+
+TEST_F(ShellDialog, ArrowKeysReachThePhotographPageWhenItHasTheFocus) {
+    auto dialog = OpenDialog(Setup());
+    ASSERT_FALSE(dialog->SetUpFailed());
+    dialog->activateWindow();
+    auto* sink = new ArrowKeySink(dialog->Panel());
+    sink->setGeometry(0, 0, 40, 40);
+    sink->show();
+    sink->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return sink->hasFocus(); }));
+    const QList<int> arrows{Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down};
+    for (const int key : arrows) QTest::keyClick(dialog->windowHandle(), static_cast<Qt::Key>(key));
+    PumpFor(20);
+    EXPECT_EQ(sink->keys, arrows);
+    EXPECT_TRUE(sink->hasFocus());
 }
 
 TEST_F(ShellDialog, CaptionAndButtonsComeFromTheStringTable) {
