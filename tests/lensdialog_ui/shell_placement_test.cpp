@@ -6,7 +6,10 @@
 #include "frame_placement.h"
 #include "lens/lens_model.h"
 #include "lens_settings_store.h"
+#include "dialog_messages.h"
 #include "registry_key.h"
+#include "settings_panel.h"
+#include "window_message.h"
 
 #include <QPushButton>
 
@@ -105,6 +108,32 @@ TEST_F(ShellPlacement, ChangedLensCircleIsStoredAndRestoredOnReopening) {
     EXPECT_EQ(lens.ptCenter.x, 100);
     EXPECT_EQ(lens.ptCenter.y, 90);
     EXPECT_EQ(lens.nRadiusOuter, 80);
+}
+
+// Choosing another lens keeps the circle of the lens that was in use and takes the photograph in
+// again under the new one.
+TEST_F(ShellPlacement, LensChangeKeepsTheCircleOfTheLensInUse) {
+    const ShippedLens& fisheye = ShippedLensFile("fisheye-180.ivl");
+    const ShippedLens& round = ShippedLensFile("round-360.ivl");
+    ASSERT_TRUE(corvato::StoreLensSettings(fisheye.name, nullptr));
+    const std::string photo = WritePhoto("switch.jpg", 320, 240, 8);
+    auto dialog = OpenDialog(Setup(photo));
+    ASSERT_TRUE(WaitTakenIn(*dialog, photo));
+    dialog->State().lens->ptCenter.x = 120;
+    int roundIndex = -1;
+    const auto& lenses = dialog->Panel()->Lenses();
+    for (int i = 0; i < static_cast<int>(lenses.size()); ++i)
+        if (lenses[i].name == round.name) roundIndex = i;
+    ASSERT_GE(roundIndex, 0);
+    PostWindowMessage(dialog.get(), corvato::kUmLensChanged, 0, roundIndex);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->State().lensInfo.name == round.name; }));
+    EXPECT_EQ(dialog->State().viewType, 3);
+    EXPECT_EQ(dialog->State().photoPath, photo);
+    EXPECT_EQ(corvato::StoredLensType(), fisheye.name);
+    LensInfo fisheyeInfo;
+    fisheyeInfo.path = LensFolder() + "/" + fisheye.file;
+    fisheyeInfo.name = fisheye.name;
+    EXPECT_DOUBLE_EQ(corvato::LoadLensSettingsFor(fisheyeInfo).centerX, 120.0 / 320.0);
 }
 
 }  // namespace
