@@ -43,6 +43,11 @@ struct HostCase {
 };
 
 TEST_F(ShellHost, RefusesWhatItCannotDoWithAMessageAndStatus) {
+#if defined(__SANITIZE_THREAD__)
+    // Starting a program forks this many-threaded process, which ThreadSanitizer does not survive;
+    // the tool runs no threads of its own worth checking here.
+    GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
     const std::string photo = WritePhoto("host.jpg", 64, 48, 1);
     const HostCase cases[] = {
         {"help", {"--help"}, 0, "usage: ombrina-open"},
