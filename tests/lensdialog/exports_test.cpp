@@ -26,6 +26,11 @@ const std::set<std::string> kExported = {
     "getKestrinParamsFromLensViewFisheye",
     "getKestrinParamsFromLensViewRound",
     "getPolarCoorDist",
+#ifdef CORVATO_HAS_DIALOG
+    // Corvato::DoModalOpenLensFile(QWidget*, const char*, unsigned long, Corvato::COpenLensFile*, int, int,
+    // const char*): its mangled name is part of the interface callers link against.
+    "_ZN7Corvato19DoModalOpenLensFileEP7QWidgetPKcmPNS_13COpenLensFileEiiS3_",
+#endif
 };
 
 TEST(CorvatoExports, DynamicSymbolTableHoldsExactlyTheEntryPoints) {
