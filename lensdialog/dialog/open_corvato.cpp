@@ -1,9 +1,11 @@
 #include "open_corvato.h"
 
 #include "corvato_strings.h"
+#include "credit_mark_art.h"
 #include "dialog_messages.h"
 #include "dynamic_library.h"
 #include "file_browser.h"
+#include "image_compare_dialog.h"
 #include "player.h"
 #include "settings_panel.h"
 #include "window_message.h"
@@ -31,6 +33,7 @@ COpenCorvato::COpenCorvato(QWidget* parent, DialogSetup setup) : QDialog(parent)
     if (setup_.limits.second <= 0) setup_.limits.second = 800;
     setWindowTitle(QString::fromUtf8("ファイルを選択してください"));
     loader_ = new LoaderThread(this, setup_.decoder);
+    creditMark_ = DrawCreditMark();
     setUpFailed_ = !SetUp();
 }
 
@@ -90,6 +93,9 @@ bool COpenCorvato::SetUp() {
     connect(browser_, &FileBrowser::fileActivated, this, [this] { OnAccept(); });
     connect(acceptButton_, &QPushButton::clicked, this, [this] { OnAccept(); });
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(panel_, &SettingsPanel::compareRequested, this, [this] {
+        OpenImageCompare(this, panel_, panel_->ComparisonPicture(), panel_->ViewFilterParams(), panel_->FilterProfile());
+    });
     if (!setup_.initialDir.empty()) browser_->SetFolder(QString::fromStdString(setup_.initialDir));
     if (!setup_.fileName.empty()) browser_->SelectFile(QString::fromStdString(setup_.fileName));
     LayOutPages();

@@ -78,6 +78,8 @@ private:
     void OnPhotoLoaded(Bitmap24* picture);
     void OnLensChanged(int index);
     void MakePreview();
+    // What the conversion applies: the panel's filter and rotation, and the credit mark.
+    ConversionChoices Choices(bool limitSize) const;
     bool TakeIn(Bitmap24* picture);
     bool LoadNow(const std::string& path);
     void ClearPhoto();
@@ -104,6 +106,7 @@ private:
     SettingsPanel* panel_ = nullptr;
     Player::CPlayer* player_ = nullptr;
     LoaderThread* loader_ = nullptr;
+    Ref<Bitmap32> creditMark_;  // stamped on every converted picture; none when it cannot be drawn
 
     LensPhotoState state_;
     std::string selectedPath_;

@@ -184,14 +184,8 @@ void COpenCorvato::OnAccept() {
     }
     StopLoader();
     const WaitCursor busy;
-    ConversionChoices choices;
-    choices.filterProfile = panel_->FilterProfile();
-    choices.rotationPosition = AllowedRotationPosition(state_, panel_->RotationPosition());
-    choices.threads = QThread::idealThreadCount();
-    choices.limitSize = false;
-    choices.limits = setup_.limits;
     std::string error;
-    if (!ConvertPhoto(state_, choices, error)) {
+    if (!ConvertPhoto(state_, Choices(false), error)) {
         ShowMessage(this, CorvatoStrings().Text(corvato_string::kTakeInFailed), MessageIcon::kStop);
         return;
     }
@@ -202,15 +196,21 @@ void COpenCorvato::OnAccept() {
 void COpenCorvato::MakePreview() {
     if (!state_.lensImage || state_.viewType == 0) return;
     const WaitCursor busy;
+    std::string error;
+    if (!ConvertPhoto(state_, Choices(true), error)) return;
+    FeedPlayer();
+}
+
+ConversionChoices COpenCorvato::Choices(bool limitSize) const {
     ConversionChoices choices;
     choices.filterProfile = panel_->FilterProfile();
     choices.rotationPosition = AllowedRotationPosition(state_, panel_->RotationPosition());
     choices.threads = QThread::idealThreadCount();
-    choices.limitSize = true;
+    // The preview is cut to the size limits; the accepted panorama keeps its natural size.
+    choices.limitSize = limitSize;
     choices.limits = setup_.limits;
-    std::string error;
-    if (!ConvertPhoto(state_, choices, error)) return;
-    FeedPlayer();
+    choices.creditMark = creditMark_.get();
+    return choices;
 }
 
 void COpenCorvato::FeedPlayer() {

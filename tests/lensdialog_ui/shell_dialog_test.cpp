@@ -1,5 +1,7 @@
 // The lens-file dialog driven through its widgets: acceptance and its refusals, the pages, and the
 // panorama an accepted photograph gives.
+#include "credit_mark.h"
+#include "credit_mark_art.h"
 #include "shell_fixture.h"
 
 #include "dialog_messages.h"
@@ -79,7 +81,8 @@ struct LensCase {
 };
 
 // The dialog's acceptance and a direct conversion with the same lens, placement and choices must
-// give the same panorama, byte for byte, record included.
+// give the same panorama, byte for byte, record included, once the credit mark is stamped on the
+// direct one too; without it the two differ only in the rows the mark covers.
 TEST_F(ShellDialog, AcceptedPhotographGivesThePanoramaOfADirectConversion) {
     const LensCase cases[] = {{"round-360.ivl"}, {"fisheye-180.ivl"}, {"standard.ivl"}};
     const std::string photo = WritePhoto("sample.jpg", 320, 240, 1);
@@ -108,6 +111,17 @@ TEST_F(ShellDialog, AcceptedPhotographGivesThePanoramaOfADirectConversion) {
             << error;
         corvato::ConversionChoices choices;
         choices.limitSize = false;
+        Ref<Bitmap24> unmarkedPhoto = corvato::DecodePhoto(photo);
+        corvato::LensPhotoState unmarked;
+        ASSERT_TRUE(corvato::TakePhotoIn(
+            unmarkedPhoto.get(), lens,
+            corvato::DialogPlacement(corvato::LoadLensSettingsFor(lens), decoded->Width(), decoded->Height(), kind),
+            {100, 100}, unmarked, error))
+            << error;
+        ASSERT_TRUE(corvato::ConvertPhoto(unmarked, choices, error)) << error;
+        const Ref<Bitmap32> mark = corvato::DrawCreditMark();
+        ASSERT_TRUE(mark);
+        choices.creditMark = mark.get();
         ASSERT_TRUE(corvato::ConvertPhoto(expected, choices, error)) << error;
 
         dialog->AcceptButton()->click();
@@ -125,6 +139,21 @@ TEST_F(ShellDialog, AcceptedPhotographGivesThePanoramaOfADirectConversion) {
         if (shipped.viewType != 0) {
             EXPECT_GT(want.Width(), 100) << "the acceptance must not cut to the limits";
         }
+        // Outside the band of the mark the accepted picture is the plain conversion's.
+        const Bitmap24& plain = shipped.viewType == 0 ? *unmarked.photo : *unmarked.panorama->GetPicture();
+        ASSERT_EQ(plain.Height(), got.Height());
+        const corvato::CreditMarkLayout layout = corvato::CreditMarkLayoutFor(got.Width(), mark->Width(), mark->Height());
+        const int bandTop = got.Height() / 2 - layout.markHeight / 2;  // rows from the top
+        int differingOutside = 0, differingInside = 0;
+        for (int top = 0; top < got.Height(); ++top) {
+            const int row = got.Height() - 1 - top;  // buffer rows run from the bottom
+            const bool same = std::memcmp(got.GetBits() + row * got.Stride(), plain.GetBits() + row * plain.Stride(),
+                                          static_cast<std::size_t>(got.Width()) * 3) == 0;
+            const bool inBand = top >= bandTop && top < bandTop + layout.markHeight;
+            (inBand ? differingInside : differingOutside) += same ? 0 : 1;
+        }
+        EXPECT_EQ(differingOutside, 0);
+        EXPECT_GT(differingInside, 0) << "the credit mark was not stamped";
     }
 }
 
