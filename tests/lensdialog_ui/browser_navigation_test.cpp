@@ -4,7 +4,6 @@
 #include "corvato_strings.h"
 #include "event_pump.h"
 #include "file_browser.h"
-#include "thumbnail_folder_model.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +39,8 @@ protected:
         browser->show();
         browser->SetFolder(folder.path());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        ASSERT_NE(List(), nullptr);
+        PumpUntil([this] { return List()->model()->rowCount(List()->rootIndex()) > 0; });
         PumpFor(20);  // the list lays its items out
         QObject::connect(browser.get(), &FileBrowser::selectionChanged, [this](const QString& p) { chosen << p; });
         QObject::connect(browser.get(), &FileBrowser::folderChanged, [this](const QString& p) { folders << p; });
@@ -54,8 +55,9 @@ protected:
     QLineEdit* FolderField() const { return browser->findChildren<QLineEdit*>().value(0); }
     QStringList Listed() const {
         QStringList names;
-        for (int row = 0; row < List()->model()->rowCount(); ++row)
-            names << List()->model()->index(row, 0).data().toString();
+        const QModelIndex root = List()->rootIndex();
+        for (int row = 0; row < List()->model()->rowCount(root); ++row)
+            names << List()->model()->index(row, 0, root).data().toString();
         return names;
     }
     QString CurrentName() const { return List()->currentIndex().data().toString(); }

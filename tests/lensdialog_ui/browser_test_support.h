@@ -29,7 +29,7 @@ inline Ref<Bitmap24> PhotoLike(int width, int height, unsigned seed) {
         for (int x = 0; x < width; ++x) {
             int r = 40 + 180 * x / width, g = 60 + 150 * y / height, b = 200 - 120 * (x + y) / (width + height);
             if ((x * 16 / width + y * 12 / height + static_cast<int>(seed)) % 3 == 0) r = 255 - r, b = 255 - b;
-            const int n = static_cast<int>(rng() % 9) - 4;
+            const int n = static_cast<int>(rng() % 33) - 16;  // sensor noise: a camera file's size, not a drawing's
             row[3 * x] = static_cast<std::uint8_t>(std::clamp(b + n, 0, 255));
             row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(g + n, 0, 255));
             row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(r + n, 0, 255));

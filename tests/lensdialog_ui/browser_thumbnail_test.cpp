@@ -212,13 +212,13 @@ TEST_F(BrowserThumbnails, UnreadableFilesShowTheGenericPictureAndTheWorkerCarrie
     QByteArray huge = browser_test::JpegBytes(16, 16);
     const qsizetype sof = huge.indexOf("\xFF\xC0");
     ASSERT_GT(sof, 0);
-    huge[sof + 5] = '\xFF', huge[sof + 6] = '\xF0', huge[sof + 7] = '\xFF', huge[sof + 8] = '\xF0';
+    huge[sof + 5] = '\xEA', huge[sof + 6] = '\x60', huge[sof + 7] = '\xEA', huge[sof + 8] = '\x60';
     struct Case { const char* name; QByteArray bytes; };
     const Case hostile[] = {
         {"cut short.jpg", whole.left(whole.size() / 2)},
         {"empty.jpg", {}},
         {"not a picture.jpg", QByteArray(3000, 'Z')},
-        {"claims 65520 x 65520.jpg", huge},
+        {"claims 60000 x 60000.jpg", huge},
         {"no codec for it.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, '\0')},
     };
     for (const Case& c : hostile) ASSERT_TRUE(browser_test::WriteFile(folder.filePath(c.name), c.bytes));
