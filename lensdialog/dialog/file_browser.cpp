@@ -84,8 +84,13 @@ FileBrowser::FileBrowser(QWidget* parent) : QWidget(parent) {
     Show(QDir::currentPath());
 }
 
-// The cache, a child, stops its worker when the children go; nothing here outlives it.
-FileBrowser::~FileBrowser() = default;
+// The list asks the model, and the model the cache: they go in that order, before the other
+// children. Deleting the cache stops its worker.
+FileBrowser::~FileBrowser() {
+    delete files_;
+    delete model_;
+    delete cache_;
+}
 
 void FileBrowser::SetFilterText(const QString& text) {
     const QStringList parts = text.split('|');

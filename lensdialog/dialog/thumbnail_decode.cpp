@@ -8,48 +8,86 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 namespace corvato {
 namespace {
 
-// Sections are bottom-up rows of blue, green, red; QImage wants them from the top.
-QImage ImageOfSection(HBITMAP section) {
-    const int width = section->header.bV4Width;
-    const int height = section->header.bV4Height;
-    if (width <= 0 || height <= 0 || section->header.bV4BitCount != 24) return {};
-    QImage image(width, height, QImage::Format_BGR888);
-    if (image.isNull()) return {};
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), DibRow(section, height - 1 - y), static_cast<std::size_t>(width) * 3);
-    return image;
+// Adds the pixels of one section row (blue, green, red) into the sums of the output columns, each
+// output column taking the source columns [x0, x1) that `firstColumn` gives it.
+void AddRow(const std::uint8_t* row, const std::vector<int>& firstColumn, std::vector<std::uint32_t>& sums) {
+    const std::size_t columns = firstColumn.size() - 1;
+    for (std::size_t out = 0; out < columns; ++out) {
+        std::uint32_t b = 0, g = 0, r = 0;
+        for (int x = firstColumn[out]; x < firstColumn[out + 1]; ++x) {
+            b += row[3 * x];
+            g += row[3 * x + 1];
+            r += row[3 * x + 2];
+        }
+        sums[3 * out] += b;
+        sums[3 * out + 1] += g;
+        sums[3 * out + 2] += r;
+    }
 }
 
-QImage FitInto(const QImage& image, int side) {
-    if (image.isNull()) return {};
-    QImage fitted = image.width() <= side && image.height() <= side
-                        ? image
-                        : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return fitted.convertToFormat(QImage::Format_RGB32);
+// Where each of `outputs` equal parts of `inputs` begins, and the end.
+std::vector<int> PartStarts(int inputs, int outputs) {
+    std::vector<int> starts(static_cast<std::size_t>(outputs) + 1);
+    for (int i = 0; i <= outputs; ++i)
+        starts[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<std::int64_t>(i) * inputs / outputs);
+    return starts;
 }
 
 QImage DecodeJpeg(const QByteArray& name, int side) {
     DecodedPicture decoded{};
     if (ReadJpegFileReduced(name.constData(), side, &decoded) != 0) return {};
-    QImage image = ImageOfSection(decoded.handle);
+    QImage image = ReduceToFit(decoded.handle, side);
     DeleteDibSection(decoded.handle);
     std::free(decoded.comment);
-    return FitInto(image, side);
+    return image;
 }
 
 QImage DecodeOther(const QByteArray& name, int side) {
     auto picture = Ref<Bitmap24>::Adopt(CreateBitmap24FromFile(name.constData()));
     if (!picture) return {};
-    return FitInto(ImageOfSection(picture->GetHandle()), side);
+    return ReduceToFit(picture->GetHandle(), side);
 }
 
 }  // namespace
+
+QImage ReduceToFit(HBITMAP section, int side) {
+    if (section == nullptr || side <= 0 || section->header.bV4BitCount != 24) return {};
+    const int width = section->header.bV4Width;
+    const int height = section->header.bV4Height;  // bottom-up: positive
+    if (width <= 0 || height <= 0) return {};
+    int outWidth = std::min(width, side), outHeight = std::min(height, side);
+    if (width >= height)
+        outHeight = std::max(1, static_cast<int>((static_cast<std::int64_t>(height) * outWidth + width / 2) / width));
+    else
+        outWidth = std::max(1, static_cast<int>((static_cast<std::int64_t>(width) * outHeight + height / 2) / height));
+    QImage image(outWidth, outHeight, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    const std::vector<int> columns = PartStarts(width, outWidth);
+    const std::vector<int> rows = PartStarts(height, outHeight);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(outWidth) * 3);
+    for (int out = 0; out < outHeight; ++out) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int top = rows[static_cast<std::size_t>(out)], bottom = rows[static_cast<std::size_t>(out) + 1];
+        for (int y = top; y < bottom; ++y) AddRow(DibRow(section, height - 1 - y), columns, sums);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(out));
+        for (int x = 0; x < outWidth; ++x) {
+            const std::uint32_t count = static_cast<std::uint32_t>(
+                (columns[static_cast<std::size_t>(x) + 1] - columns[static_cast<std::size_t>(x)]) * (bottom - top));
+            const std::uint32_t* sum = &sums[3 * static_cast<std::size_t>(x)];
+            line[x] = qRgb(static_cast<int>((sum[2] + count / 2) / count), static_cast<int>((sum[1] + count / 2) / count),
+                           static_cast<int>((sum[0] + count / 2) / count));
+        }
+    }
+    return image;
+}
 
 QImage DecodeThumbnail(const QString& path, int side) {
     if (path.isEmpty() || side <= 0) return {};

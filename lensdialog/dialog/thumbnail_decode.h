@@ -1,6 +1,8 @@
 // Making the small picture the file browser shows for a photograph.
 #pragma once
 
+#include "picture/dib_section.h"
+
 #include <QImage>
 #include <QString>
 
@@ -11,6 +13,11 @@ namespace corvato {
 // reduced scale; other types go through the engine's loader and are reduced afterwards. Safe to call
 // from any thread.
 QImage DecodeThumbnail(const QString& path, int side);
+
+// A 24-bit section reduced to fit a `side` × `side` square, keeping its shape, each pixel the
+// average of the block of the section it covers (a smaller section keeps its size). Null for
+// anything else.
+QImage ReduceToFit(HBITMAP section, int side);
 
 // The picture shown for a file whose thumbnail cannot be made, `side` pixels square.
 QImage GenericPictureIcon(int side);
