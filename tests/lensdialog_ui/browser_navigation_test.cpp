@@ -120,18 +120,38 @@ TEST_F(BrowserNavigation, TypingANameChoosesTheFileItNames) {
     EXPECT_EQ(accepted, QStringList({Path("c.jpegx")}));
 }
 
-TEST_F(BrowserNavigation, EnterOpensAFolderAndAcceptsAFile) {
-    browser->SelectFile("sub");  // a folder: nothing is chosen
+TEST_F(BrowserNavigation, EnterOrADoubleClickOpensAFolderAndAcceptsAFile) {
+    browser->SelectFile("sub");  // a folder: shown as current, but nothing is chosen
+    EXPECT_EQ(CurrentName(), "sub");
     EXPECT_TRUE(chosen.isEmpty());
-    List()->setCurrentIndex(List()->model()->index(0, 0));
-    ASSERT_EQ(CurrentName(), "sub");
-    QTest::keyClick(List(), Qt::Key_Return);
-    EXPECT_EQ(browser->Folder(), Path("sub"));
-    EXPECT_EQ(folders, QStringList({Path("sub")}));
-    EXPECT_EQ(Listed(), QStringList({"inner.jpg"}));
-    List()->setCurrentIndex(List()->model()->index(0, 0));
-    QTest::keyClick(List(), Qt::Key_Return);
-    EXPECT_EQ(accepted, QStringList({Path("sub/inner.jpg")}));
+    struct Case { const char* how; std::function<void()> act; };
+    const std::vector<Case> cases = {
+        {"Enter", [this] { QTest::keyClick(List(), Qt::Key_Return); }},
+        {"a double click", [this] {
+             const QPoint centre = List()->visualRect(List()->currentIndex()).center();
+             // As the window system delivers one: press, release, then the double click and its release.
+             QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, centre);
+             QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, centre);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        browser->SetFolder(folder.path());
+        folders.clear();
+        accepted.clear();
+        List()->setCurrentIndex(List()->model()->index(0, 0));
+        ASSERT_EQ(CurrentName(), "sub");
+        PumpFor(20);  // laid out: the item has a place to click
+        c.act();
+        EXPECT_EQ(browser->Folder(), Path("sub"));
+        EXPECT_EQ(folders, QStringList({Path("sub")}));
+        EXPECT_EQ(Listed(), QStringList({"inner.jpg"}));
+        List()->setCurrentIndex(List()->model()->index(0, 0));
+        PumpFor(20);
+        c.act();
+        EXPECT_EQ(accepted, QStringList({Path("sub/inner.jpg")}));
+        EXPECT_EQ(chosen.value(chosen.size() - 1), Path("sub/inner.jpg"));
+    }
 }
 
 TEST_F(BrowserNavigation, UpReturnsToTheFolderAboveWithTheOneLeftChosen) {
