@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,11 +16,14 @@
 #include <QListView>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace corvato {
 
 namespace {
+// A copy of many photographs changes the folder many times a second: one listing for them all.
+constexpr int kRelistDelayMs = 300;
 // About four hundred thumbnails: more than a screen shows, little beside a photograph.
 constexpr qint64 kThumbnailBudgetBytes = qint64{64} << 20;
 }  // namespace
@@ -52,6 +56,10 @@ FileBrowser::FileBrowser(QWidget* parent) : QWidget(parent) {
 
     nameField_ = new QLineEdit(this);
     filterList_ = new QComboBox(this);
+    watcher_ = new QFileSystemWatcher(this);
+    relistTimer_ = new QTimer(this);
+    relistTimer_->setSingleShot(true);
+    relistTimer_->setInterval(kRelistDelayMs);
 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(upButton_);
@@ -68,6 +76,8 @@ FileBrowser::FileBrowser(QWidget* parent) : QWidget(parent) {
     files_->installEventFilter(this);
     folderField_->installEventFilter(this);
     nameField_->installEventFilter(this);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, relistTimer_, qOverload<>(&QTimer::start));
+    connect(relistTimer_, &QTimer::timeout, this, [this] { Show(Folder()); });
     connect(upButton_, &QToolButton::clicked, this, &FileBrowser::GoUp);
     connect(folderField_, &QLineEdit::returnPressed, this, &FileBrowser::OnFolderEntered);
     connect(folderField_, &QLineEdit::textEdited, this, &FileBrowser::OfferFolderCompletions);
@@ -117,7 +127,11 @@ void FileBrowser::Show(const QString& folder, bool announceChoice) {
         return;
     }
     // Thumbnails asked for in the folder left behind are no longer wanted.
-    if (model_->Folder() != before) cache_->DropPending();
+    if (model_->Folder() != before) {
+        cache_->DropPending();
+        if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+        watcher_->addPath(model_->Folder());
+    }
     folderField_->setText(QDir::toNativeSeparators(model_->Folder()));
     upButton_->setEnabled(!QDir(model_->Folder()).isRoot());
     if (model_->Folder() == before) {

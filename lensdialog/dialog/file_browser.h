@@ -8,10 +8,12 @@
 
 class QComboBox;
 class QCompleter;
+class QFileSystemWatcher;
 class QLineEdit;
 class QListView;
 class QModelIndex;
 class QStringListModel;
+class QTimer;
 class QToolButton;
 
 namespace corvato {
@@ -74,6 +76,9 @@ private:
     QCompleter* folderCompleter_ = nullptr;
     QStringListModel* folderCompletions_ = nullptr;
     QString completedParent_;
+    // Files copied in or removed while the folder is shown appear and go without a reload by hand.
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* relistTimer_ = nullptr;
     QListView* files_ = nullptr;
     QLineEdit* nameField_ = nullptr;
     QComboBox* filterList_ = nullptr;

@@ -198,6 +198,18 @@ TEST_F(BrowserNavigation, ATypedFolderIsOpenedAndANameOfNoFolderIsRefused) {
     EXPECT_EQ(folders.size(), 1);
 }
 
+TEST_F(BrowserNavigation, FilesCopiedInAppearAndRemovedOnesGoWithTheChoiceKept) {
+    browser->SelectFile("c.jpeg");
+    ASSERT_TRUE(browser_test::WriteFile(Path("d.jpg"), browser_test::JpegBytes(64, 48)));
+    EXPECT_TRUE(PumpUntil([this] { return Listed().contains("d.jpg"); }));
+    ASSERT_TRUE(QFile::remove(Path("b.jpg")));
+    EXPECT_TRUE(PumpUntil([this] { return !Listed().contains("b.jpg"); }));
+    EXPECT_EQ(Listed(), QStringList({"sub", "Zeta", "A.JPG", "c.jpeg", "d.jpg"}));
+    EXPECT_EQ(CurrentName(), "c.jpeg");
+    EXPECT_EQ(chosen, QStringList({Path("c.jpeg")}));
+    EXPECT_TRUE(folders.isEmpty());
+}
+
 TEST_F(BrowserNavigation, TypedFolderPathsAreCompletedFromTheFoldersThere) {
     FolderField()->selectAll();
     QTest::keyClicks(FolderField(), Path(".") + "/ze");
