@@ -38,13 +38,15 @@ double MsSince(Clock::time_point start) {
 
 // The real decoder, counting its calls and noting their order.
 struct CountingDecoder {
-    std::atomic<int> calls{0};
+    std::atomic<int> entered{0};  // decodes begun, waiting or not
+    std::atomic<int> calls{0};    // decodes done
     std::mutex mutex;
     QStringList order;
     std::atomic<bool> open{true};  // while false, every decode waits
 
     ThumbnailCache::Decoder Function() {
         return [this](const QString& path, int side) {
+            ++entered;
             while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++calls;
             {
@@ -134,8 +136,7 @@ TEST_F(Thumbnails, TheNewestRequestsComeFirstAndDroppedOnesAreNotMade) {
     for (const char* name : {"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) keys << KeyOf(Write(name, 64, 48));
     decoder.open = false;
     cache.Request({keys[0]});
-    ASSERT_TRUE(PumpUntil([&] { return decoder.calls == 0 && !cache.Find(keys[0]); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker holds 0.jpg
+    ASSERT_TRUE(PumpUntil([&] { return decoder.entered == 1; }));  // the worker holds 0.jpg
     cache.Request({keys[1], keys[2]});
     cache.Request({keys[3]});
     cache.Request({keys[2]});  // asked again: to the front
@@ -148,7 +149,7 @@ TEST_F(Thumbnails, TheNewestRequestsComeFirstAndDroppedOnesAreNotMade) {
 
     decoder.open = false;
     cache.Request({keys[4]});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(PumpUntil([&] { return decoder.entered == 5; }));
     cache.Request({keys[5]});
     cache.DropPending();  // 4.jpg has begun; 5.jpg is forgotten
     decoder.open = true;
