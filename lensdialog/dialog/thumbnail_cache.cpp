@@ -1,7 +1,9 @@
 #include "thumbnail_cache.h"
 
+#include "dialog_messages.h"
+#include "window_message.h"
+
 #include <QDateTime>
-#include <QMetaObject>
 
 #include <algorithm>
 
@@ -77,10 +79,27 @@ void ThumbnailCache::Work() {
         inProgress_.reset();
         if (stopping_) return;
         Store(key, image);
-        // The signal leaves from the cache's own thread; the worker never touches the image again.
-        QMetaObject::invokeMethod(
-            this, [this, key, image] { emit thumbnailReady(key, image); }, Qt::QueuedConnection);
+        finished_.emplace_back(key, image);
+        // One message for however many are finished before the cache's thread gets to them.
+        if (finished_.size() == 1) PostWindowMessage(this, kBmThumbnailsMade);
     }
+}
+
+bool ThumbnailCache::event(QEvent* event) {
+    const WindowMessage* message = MessageOf(event);
+    if (message == nullptr || message->id != kBmThumbnailsMade) return QObject::event(event);
+    event->accept();
+    DeliverFinished();
+    return true;
+}
+
+void ThumbnailCache::DeliverFinished() {
+    std::deque<std::pair<ThumbnailKey, QImage>> finished;
+    {
+        const std::lock_guard lock(mutex_);
+        finished.swap(finished_);
+    }
+    for (const auto& [key, image] : finished) emit thumbnailReady(key, image);
 }
 
 void ThumbnailCache::Store(const ThumbnailKey& key, const QImage& image) {

@@ -57,6 +57,9 @@ signals:
     // On the thread the cache belongs to; `image` is null when the file could not be read.
     void thumbnailReady(const corvato::ThumbnailKey& key, const QImage& image);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     struct Entry {
         ThumbnailKey key;
@@ -66,6 +69,8 @@ private:
     };
 
     void Work();
+    // Hands out, on the cache's own thread, what the worker finished since the last time.
+    void DeliverFinished();
     // Both with mutex_ held.
     void Store(const ThumbnailKey& key, const QImage& image);
     void KeepWithinBudget();
@@ -78,6 +83,9 @@ private:
     std::condition_variable wake_;
     std::deque<ThumbnailKey> pending_;
     std::optional<ThumbnailKey> inProgress_;
+    // Made, not yet announced. The results wait here, under the lock, rather than inside the posted
+    // message: the message only says that there are some.
+    std::deque<std::pair<ThumbnailKey, QImage>> finished_;
     std::unordered_map<QString, Entry> entries_;
     qint64 storedBytes_ = 0;
     quint64 useClock_ = 0;
