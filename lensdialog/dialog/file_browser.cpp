@@ -30,7 +30,8 @@ constexpr qint64 kThumbnailBudgetBytes = qint64{64} << 20;
 
 FileBrowser::FileBrowser(QWidget* parent) : QWidget(parent) {
     cache_ = new ThumbnailCache(kThumbnailSide, kThumbnailBudgetBytes, DecodeThumbnail, this);
-    model_ = new ThumbnailFolderModel(cache_, style()->standardIcon(QStyle::SP_DirIcon), this);
+    model_ = new ThumbnailFolderModel(cache_, style()->standardIcon(QStyle::SP_DirIcon),
+                                      style()->standardIcon(QStyle::SP_FileIcon), this);
 
     upButton_ = new QToolButton(this);
     upButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));

@@ -7,8 +7,18 @@
 
 namespace corvato {
 
-ThumbnailFolderModel::ThumbnailFolderModel(ThumbnailCache* cache, QIcon folderIcon, QObject* parent)
-    : QAbstractListModel(parent), cache_(cache), folderIcon_(std::move(folderIcon)),
+namespace {
+
+// The types the engine's loaders read; anything else gets no thumbnail and is not opened at all.
+bool IsPictureName(const QString& name) {
+    static const QStringList kExtensions = {"jpg", "jpeg", "jpe", "bmp", "png"};
+    return kExtensions.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+ThumbnailFolderModel::ThumbnailFolderModel(ThumbnailCache* cache, QIcon folderIcon, QIcon fileIcon, QObject* parent)
+    : QAbstractListModel(parent), cache_(cache), folderIcon_(std::move(folderIcon)), fileIcon_(std::move(fileIcon)),
       genericIcon_(QPixmap::fromImage(GenericPictureIcon(cache->Side()))) {
     askTimer_.setSingleShot(true);
     askTimer_.setInterval(0);
@@ -58,7 +68,7 @@ void ThumbnailFolderModel::Relist() {
         if (!info.isDir() && !Matches(info.fileName())) continue;
         rowOfPath_.insert(info.absoluteFilePath(), static_cast<int>(entries_.size()));
         entries_.append(info);
-        keys_.append(info.isDir() ? ThumbnailKey{} : ThumbnailKey::Of(info));
+        keys_.append(info.isDir() || !IsPictureName(info.fileName()) ? ThumbnailKey{} : ThumbnailKey::Of(info));
     }
     endResetModel();
 }
@@ -74,7 +84,7 @@ int ThumbnailFolderModel::rowCount(const QModelIndex& parent) const {
 }
 
 ThumbnailFolderModel::ThumbnailState ThumbnailFolderModel::StateOf(int row, QImage* image) const {
-    if (entries_[row].isDir()) return ThumbnailState::kNone;
+    if (keys_[row].path.isEmpty()) return ThumbnailState::kNone;
     const std::optional<QImage> made = cache_->Find(keys_[row]);
     if (!made) return ThumbnailState::kPending;
     if (image != nullptr) *image = *made;
@@ -94,7 +104,7 @@ QVariant ThumbnailFolderModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole: {
         QImage image;
         switch (StateOf(row, &image)) {
-        case ThumbnailState::kNone: return folderIcon_;
+        case ThumbnailState::kNone: return entry.isDir() ? folderIcon_ : fileIcon_;
         case ThumbnailState::kMade: return QIcon(QPixmap::fromImage(image));
         case ThumbnailState::kFailed: return genericIcon_;
         case ThumbnailState::kPending: break;

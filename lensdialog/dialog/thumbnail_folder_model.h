@@ -19,9 +19,11 @@ class ThumbnailFolderModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { kPathRole = Qt::UserRole + 1, kIsFolderRole, kThumbnailStateRole };
+    // kNone: a folder or a file of no picture type, which is never opened for a thumbnail.
     enum class ThumbnailState { kNone, kPending, kMade, kFailed };
 
-    ThumbnailFolderModel(ThumbnailCache* cache, QIcon folderIcon, QObject* parent = nullptr);
+    // Folders show `folderIcon`, files of no picture type `fileIcon`.
+    ThumbnailFolderModel(ThumbnailCache* cache, QIcon folderIcon, QIcon fileIcon, QObject* parent = nullptr);
 
     // Lists `folder` again (hidden entries left out). False when it is not a readable folder; the
     // listing then stays as it was.
@@ -46,12 +48,13 @@ private:
 
     ThumbnailCache* cache_;
     QIcon folderIcon_;
+    QIcon fileIcon_;
     QIcon genericIcon_;
     QString folder_;
     QList<QRegularExpression> patterns_;
     bool everyFile_ = true;
     QList<QFileInfo> entries_;
-    QList<ThumbnailKey> keys_;  // per row; empty paths for folders
+    QList<ThumbnailKey> keys_;  // per row; empty paths for folders and files of no picture type
     QHash<QString, int> rowOfPath_;
     // The rows the view drew without a thumbnail: asked for together, once the drawing is done.
     mutable QList<int> wanted_;

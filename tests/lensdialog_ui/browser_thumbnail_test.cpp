@@ -224,6 +224,8 @@ TEST_F(BrowserThumbnails, UnreadableFilesShowTheGenericPictureAndTheWorkerCarrie
     };
     for (const Case& c : hostile) ASSERT_TRUE(browser_test::WriteFile(folder.filePath(c.name), c.bytes));
     ASSERT_TRUE(browser_test::WriteFile(folder.filePath("good.jpg"), whole));
+    // Listed under "every file", but not a picture: never opened, shown by the plain file icon.
+    ASSERT_TRUE(browser_test::WriteFile(folder.filePath("notes.txt"), whole));
     // A pipe is never listed: a decoder reading it would wait for ever.
     ASSERT_EQ(::mkfifo(folder.filePath("pipe.jpg").toLocal8Bit().constData(), 0600), 0);
     Show();
@@ -238,6 +240,7 @@ TEST_F(BrowserThumbnails, UnreadableFilesShowTheGenericPictureAndTheWorkerCarrie
         EXPECT_EQ(shown.pixmap(kSide, kSide).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), generic);
     }
     EXPECT_EQ(StateOf("good.jpg"), State::kMade);
+    EXPECT_EQ(StateOf("notes.txt"), State::kNone);
 
     // Still working: a photograph added later gets its thumbnail.
     ASSERT_TRUE(browser_test::WriteFile(folder.filePath("later.jpg"), whole));
