@@ -251,6 +251,25 @@ TEST_F(BrowserThumbnails, UnreadableFilesShowTheGenericPictureAndTheWorkerCarrie
     EXPECT_NE(shown.pixmap(kSide, kSide).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), generic);
 }
 
+TEST_F(BrowserThumbnails, LeavingAFolderDropsTheThumbnailsStillWaitingThere) {
+    const QByteArray large = browser_test::JpegBytes(4000, 3000);
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        paths << folder.filePath(QString("large-%1.jpg").arg(i, 2, 10, QChar('0')));
+        ASSERT_TRUE(browser_test::WriteFile(paths.back(), large));
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
+    Show();
+    ASSERT_TRUE(PumpUntil([&] {
+        return StateOf("large-00.jpg") != ThumbnailFolderModel::ThumbnailState::kPending;
+    }, 20000));
+    browser->SetFolder(folder.filePath("elsewhere"));
+    PumpFor(1500);  // time enough to make all twelve, had they still been wanted
+    int made = 0;
+    for (const QString& path : paths) made += browser->Thumbnails()->Find(KeyOf(path)).has_value() ? 1 : 0;
+    EXPECT_LE(made, 6) << "of 12";
+}
+
 TEST_F(BrowserThumbnails, ClosingTheBrowserWhileThumbnailsAreMadeEndsQuickly) {
     const QByteArray large = browser_test::JpegBytes(4000, 3000);
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(browser_test::WriteFile(folder.filePath(QString("large-%1.jpg").arg(i, 2, 10, QChar('0'))), large));
