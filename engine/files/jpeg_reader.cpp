@@ -32,6 +32,7 @@ struct DecodeJob {
     std::uint64_t visitBudget; // block visits the scans may cost together
     std::uint64_t visits;      // block visits of the scans begun so far
     int scansCounted;          // the scans whose visits are in `visits`
+    int longestSide;           // a reduced decode's wanted longest side, or 0 for the full picture
 };
 
 DecodeJob& JobOf(j_decompress_ptr codec) { return *static_cast<DecodeJob*>(codec->client_data); }
@@ -122,6 +123,14 @@ void DecodeStep(void* context) {
         return;
     }
     job.visitBudget = JpegBlockVisitBudget(blocks);
+    if (job.longestSide > 0) {
+        codec->scale_num = 1;
+        codec->scale_denom = JpegReductionFor(codec->image_width, codec->image_height, job.longestSide);
+        // A preview is looked at small: the fast transform and plain chroma replication cost
+        // nothing visible there.
+        codec->dct_method = JDCT_IFAST;
+        codec->do_fancy_upsampling = FALSE;
+    }
     (void)jpeg_start_decompress(codec);
     const auto width = static_cast<std::int32_t>(codec->output_width);
     const auto height = static_cast<std::int32_t>(codec->output_height);
@@ -179,9 +188,10 @@ int Decode(DecodeJob& job, DecodedPicture& picture) {
 }
 
 // Sets up the job and creates the decompressor; false when libjpeg could not even start.
-bool StartJob(DecodeJob& job, int bitCount, std::uint64_t dataBytes) {
+bool StartJob(DecodeJob& job, int bitCount, std::uint64_t dataBytes, int longestSide = 0) {
     std::memset(&job, 0, sizeof job);
     job.bitCount = bitCount;
+    job.longestSide = longestSide;
     job.dataBytes = dataBytes;
     job.codec.err = InitJpegErrors(job.errors);
     job.errors.pub.emit_message = NoteWarning;
@@ -192,7 +202,16 @@ bool StartJob(DecodeJob& job, int bitCount, std::uint64_t dataBytes) {
 
 }  // namespace
 
-int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture) {
+unsigned JpegReductionFor(unsigned width, unsigned height, int longestSide) {
+    const unsigned longest = std::max(width, height);
+    unsigned denom = 8;
+    while (denom > 1 && (longest + denom - 1) / denom < static_cast<unsigned>(std::max(longestSide, 1))) denom /= 2;
+    return denom;
+}
+
+namespace {
+
+int ReadFile(const char* fileName, int bitCount, int longestSide, DecodedPicture* picture) {
     if (fileName == nullptr || *fileName == '\0' || picture == nullptr) return win_error::kFileNotFound;
     if (bitCount != 24 && bitCount != 32) return win_error::kInvalidParameter;
     File file;
@@ -201,10 +220,21 @@ int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture) {
     std::uint64_t size = 0;
     if (file.Size(size) != 0) size = 0;
     DecodeJob job;
-    if (!StartJob(job, bitCount, size)) return win_error::kInvalidFunction;
+    if (!StartJob(job, bitCount, size, longestSide)) return win_error::kInvalidFunction;
     JpegFileSource source;
     UseJpegFileSource(&job.codec, source, file);
     return Decode(job, *picture);
+}
+
+}  // namespace
+
+int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture) {
+    return ReadFile(fileName, bitCount, 0, picture);
+}
+
+int ReadJpegFileReduced(const char* fileName, int longestSide, DecodedPicture* picture) {
+    if (longestSide <= 0) return win_error::kInvalidParameter;
+    return ReadFile(fileName, 24, longestSide, picture);
 }
 
 int ReadJpegMemory(const void* data, std::size_t length, int bitCount, DecodedPicture* picture) {

@@ -18,3 +18,12 @@ inline constexpr int kMaxJpegScans = 500;
 // record holds the section and a malloc'ed comment (or null); otherwise it is untouched.
 [[nodiscard]] int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture);
 [[nodiscard]] int ReadJpegMemory(const void* data, std::size_t length, int bitCount, DecodedPicture* picture);
+
+// A preview of a JPEG file, decoded by libjpeg at 1/2, 1/4 or 1/8 of its size: the smallest of these
+// whose longer side still reaches `longestSide` (the full size when none does), as a 24-bit section.
+// Costs a fraction of a full decode; the same limits against hostile files apply, judged on the
+// full picture the data describes. Results as ReadJpegFile; 87 for a `longestSide` below 1.
+[[nodiscard]] int ReadJpegFileReduced(const char* fileName, int longestSide, DecodedPicture* picture);
+
+// The scale denominator (1, 2, 4 or 8) a reduced decode of a width × height picture uses.
+unsigned JpegReductionFor(unsigned width, unsigned height, int longestSide);

@@ -22,6 +22,8 @@ inline constexpr unsigned kPmRefreshPreview = kWmApp + 1004;
 // To the preview.
 inline constexpr unsigned kVmKeyPauseEnded = kWmApp + 2001;
 inline constexpr unsigned kVmRedraw = kWmApp + 2002;
+// To the file browser's thumbnail cache, from its worker: thumbnails are waiting to be handed out.
+inline constexpr unsigned kBmThumbnailsMade = kWmApp + 3001;
 
 // The offset that puts filter profile 0 at the knob's start position.
 inline constexpr int kProfilePositionOffset = 13;
