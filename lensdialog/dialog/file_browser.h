@@ -28,6 +28,8 @@ public:
     static constexpr int kThumbnailSide = 160;
 
     explicit FileBrowser(QWidget* parent = nullptr);
+    // The file-name field, where a user may also type a name.
+    QLineEdit* NameField() const { return nameField_; }
     ~FileBrowser() override;
 
     // The file types offered, as the string table's filter text gives them: "label|patterns|…||".

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QPushButton>
 #include <QTabBar>
@@ -59,7 +60,10 @@ TEST_F(ShellDialog, AcceptanceOfWhatIsNoPhotographIsRefusedAndTheDialogStays) {
         }
         auto dialog = OpenDialog(Setup());
         ASSERT_FALSE(dialog->SetUpFailed());
-        dialog->Browser()->SelectFile(QString::fromStdString(path));
+        if (c.refusal == Refusal::kFolder)  // a folder is opened from the list, not chosen: its name is typed
+            QTest::keyClicks(dialog->Browser()->NameField(), QStringLiteral("inner"));
+        else
+            dialog->Browser()->SelectFile(QString::fromStdString(path));
         if (c.refusal == Refusal::kVanishedFile) {
             ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
         }
