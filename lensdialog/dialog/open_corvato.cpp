@@ -13,12 +13,17 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 namespace corvato {
 
 namespace {
+
+// Room for one row of thumbnail tiles with the fields below them, and for the photograph page.
+constexpr int kFilesMinimumHeight = 160;
+constexpr int kPagesMinimumHeight = 300;
 
 // The library's own folder, where its lens information files lie beside it.
 std::string LibraryFolder() {
@@ -61,14 +66,34 @@ bool COpenCorvato::SetUp() {
     buttons->addStretch(1);
     buttons->addWidget(acceptButton_);
     buttons->addWidget(cancelButton_);
-    tabs_ = new QTabBar(this);
-    pages_ = new QWidget(this);
+    // The files above, the pages below, and a bar between them that the user may drag: a whole
+    // row of thumbnails shows at the default size, and either half can be given more room.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    auto* top = new QWidget(split);
+    browser_->setParent(top);
+    auto* topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    topColumn->addWidget(browser_, 1);
+    topColumn->addLayout(buttons);
+    auto* bottom = new QWidget(split);
+    tabs_ = new QTabBar(bottom);
+    pages_ = new QWidget(bottom);
     pages_->installEventFilter(this);
+    auto* bottomColumn = new QVBoxLayout(bottom);
+    bottomColumn->setContentsMargins(0, 0, 0, 0);
+    bottomColumn->addWidget(tabs_);
+    bottomColumn->addWidget(pages_, 1);
+    split->addWidget(top);
+    split->addWidget(bottom);
+    // The pages place their children by hand and so ask for no room themselves: give them theirs.
+    bottom->setMinimumHeight(kPagesMinimumHeight);
+    top->setMinimumHeight(kFilesMinimumHeight);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setSizes({2 * kFilesMinimumHeight, 3 * kFilesMinimumHeight});
     auto* column = new QVBoxLayout(this);
-    column->addWidget(browser_, 1);
-    column->addLayout(buttons);
-    column->addWidget(tabs_);
-    column->addWidget(pages_, 2);
+    column->addWidget(split);
 
     panel_ = new SettingsPanel(this, pages_);
     if (panel_ == nullptr) {

@@ -23,6 +23,8 @@ void COpenCorvato::AddPages() {
     tabs_->addTab(CorvatoStrings().Text(corvato_string::kTabPhoto));
     tabs_->addTab(CorvatoStrings().Text(corvato_string::kTabPanoramaPreview));
     tabs_->setCurrentIndex(0);
+    // A tab bar that is not shown yet keeps its new size to itself; its layout must ask again.
+    tabs_->updateGeometry();
     connect(tabs_, &QTabBar::currentChanged, this, &COpenCorvato::OnTabChanged);
 }
 

@@ -3,6 +3,7 @@
 #include "thumbnail_decode.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPixmap>
 
 namespace corvato {
@@ -15,11 +16,30 @@ bool IsPictureName(const QString& name) {
     return kExtensions.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive);
 }
 
+// Every tile's picture is a square of the thumbnail side with its content centred, so that all tiles
+// take one size however their content is shaped, and a tile laid out before its thumbnail was made
+// already has room for it.
+QIcon Tile(const QPixmap& content, int side) {
+    QPixmap tile(side, side);
+    tile.fill(Qt::transparent);
+    if (!content.isNull()) {
+        QPainter painter(&tile);
+        const QSize size = content.size().boundedTo(QSize(side, side));
+        painter.drawPixmap(QRect(QPoint((side - size.width()) / 2, (side - size.height()) / 2), size), content);
+    }
+    return QIcon(tile);
+}
+
+// Small theme icons stand for folders and other files at half the thumbnail side.
+QIcon IconTile(const QIcon& icon, int side) { return Tile(icon.pixmap(side / 2, side / 2), side); }
+
 }  // namespace
 
 ThumbnailFolderModel::ThumbnailFolderModel(ThumbnailCache* cache, QIcon folderIcon, QIcon fileIcon, QObject* parent)
-    : QAbstractListModel(parent), cache_(cache), folderIcon_(std::move(folderIcon)), fileIcon_(std::move(fileIcon)),
-      genericIcon_(QPixmap::fromImage(GenericPictureIcon(cache->Side()))) {
+    : QAbstractListModel(parent), cache_(cache), folderIcon_(IconTile(folderIcon, cache->Side())),
+      fileIcon_(IconTile(fileIcon, cache->Side())),
+      genericIcon_(Tile(QPixmap::fromImage(GenericPictureIcon(cache->Side())), cache->Side())),
+      pendingIcon_(Tile(QPixmap(), cache->Side())) {
     askTimer_.setSingleShot(true);
     askTimer_.setInterval(0);
     connect(&askTimer_, &QTimer::timeout, this, [this] { AskForWanted(); });
@@ -105,14 +125,14 @@ QVariant ThumbnailFolderModel::data(const QModelIndex& index, int role) const {
         QImage image;
         switch (StateOf(row, &image)) {
         case ThumbnailState::kNone: return entry.isDir() ? folderIcon_ : fileIcon_;
-        case ThumbnailState::kMade: return QIcon(QPixmap::fromImage(image));
+        case ThumbnailState::kMade: return Tile(QPixmap::fromImage(image), cache_->Side());
         case ThumbnailState::kFailed: return genericIcon_;
         case ThumbnailState::kPending: break;
         }
         // Drawn now without a picture: asked for once the view has drawn everything it shows.
         if (!wanted_.contains(row)) wanted_.append(row);
         askTimer_.start();
-        return QVariant();
+        return pendingIcon_;
     }
     default: return {};
     }

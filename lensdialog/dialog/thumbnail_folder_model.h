@@ -50,6 +50,7 @@ private:
     QIcon folderIcon_;
     QIcon fileIcon_;
     QIcon genericIcon_;
+    QIcon pendingIcon_;  // an empty tile while the thumbnail is being made
     QString folder_;
     QList<QRegularExpression> patterns_;
     bool everyFile_ = true;

@@ -285,3 +285,25 @@ TEST_F(BrowserThumbnails, ClosingTheBrowserWhileThumbnailsAreMadeEndsQuickly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every tile is as tall as a whole thumbnail with its name, whether its picture was ready when the
+// list first laid itself out or came later: a tile sized while its thumbnail was still being made
+// would show a sliver of the picture for good.
+TEST_F(BrowserThumbnails, EveryTileHoldsAWholeThumbnailAndItsName) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir("a folder"));
+    for (const char* name : {"one.jpg", "two.jpg", "three.jpg"}) Write(name, 800, 600);
+    Show();
+    ASSERT_TRUE(PumpUntil([&] { return AllAnswered(); }, 20000));
+    PumpFor(50);
+    const int textHeight = List()->fontMetrics().height();
+    for (const char* name : {"a folder", "one.jpg", "two.jpg", "three.jpg"}) {
+        SCOPED_TRACE(name);
+        const QRect tile = List()->visualRect(IndexOf(name));
+        EXPECT_GE(tile.height(), kSide * 3 / 4 + textHeight);
+        EXPECT_GE(tile.width(), kSide * 3 / 4);
+    }
+}
+
+}  // namespace

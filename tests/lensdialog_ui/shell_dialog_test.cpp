@@ -289,6 +289,13 @@ TEST_F(ShellDialog, CaptionAndButtonsComeFromTheStringTable) {
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("ファイルを選択してください"));
     EXPECT_EQ(dialog->AcceptButton()->text(), StringText(corvato_string::kAcceptButton));
     EXPECT_EQ(dialog->Tabs()->tabText(0), StringText(corvato_string::kTabPhoto));
+    // Laid out as a user sees it: the file list, the tabs, and the page below the tabs.
+    const auto top = [&](QWidget* w) { return w->mapTo(dialog.get(), QPoint(0, 0)).y(); };
+    EXPECT_TRUE(dialog->Tabs()->isVisible());
+    EXPECT_GE(dialog->Tabs()->height(), dialog->Tabs()->sizeHint().height());
+    EXPECT_LT(top(dialog->Browser()), top(dialog->Tabs()));
+    EXPECT_LE(top(dialog->Tabs()) + dialog->Tabs()->height(), top(dialog->Panel()));
+    EXPECT_GT(dialog->Panel()->height(), 200);
     dialog->CancelButton()->click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
