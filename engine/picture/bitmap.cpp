@@ -58,6 +58,9 @@ int DibPicture::Create(int width, int height) {
         width_ = width;
         height_ = height;
         header_ = header;
+        // A new section comes zeroed (fresh pages, or cleared when allocated): clearing it again
+        // would only fault in every page of a picture that may never be drawn.
+        return 1;
     }
     std::memset(bits_, 0, Stride() * static_cast<std::size_t>(height_));
     return 1;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -90,6 +92,19 @@ TEST(Bitmap, CreateRules) {
     EXPECT_EQ(At(*p, 1, 1)[0], 0);
     EXPECT_EQ(p->Create(-3, 5), 0);
     EXPECT_EQ(p->Create(100000, 100000), 0);  // over the pixel-memory cap: refused, not allocated
+}
+
+// Every new picture starts black, whether its memory is mapped afresh (large pictures) or taken
+// from the heap, where an earlier picture's pixels may still lie.
+TEST(Bitmap, NewPicturesAreBlackWhateverTheirSize) {
+    for (const int side : {3, 64, 1500}) {  // 1500² · 3 bytes is mapped, the others are not
+        for (int round = 0; round < 2; ++round) {
+            auto p = Blank<Bitmap24>(side, side);
+            const std::size_t bytes = p->Stride() * static_cast<std::size_t>(side);
+            EXPECT_EQ(std::count(p->GetBits(), p->GetBits() + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << side;
+            Fill(*p, 0xA5);  // the next round's picture may get this memory back
+        }
+    }
 }
 
 TEST(Bitmap, QualityAndComment) {
