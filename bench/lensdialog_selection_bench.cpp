@@ -4,6 +4,7 @@
 // away from its events during the runs ("stall_ms"): what a user moving through a folder of large
 // photographs would feel.
 #include "browser_test_support.h"
+#include "event_pump.h"
 #include "file_browser.h"
 #include "open_corvato.h"
 #include "ui_stall_probe.h"
@@ -30,16 +31,6 @@ void EnsureApplication() {
     static QTemporaryDir settings;  // the dialog keeps its settings: never in the user's own store
     setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
     static QApplication application(argc, argv);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
 }
 
 void SelectionToShown(benchmark::State& state) {
