@@ -47,6 +47,8 @@ FileBrowser::FileBrowser(QWidget* parent) : QWidget(parent) {
     files_->setViewMode(QListView::IconMode);
     files_->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
     files_->setGridSize(QSize(kThumbnailSide + 24, kThumbnailSide + 44));
+    // One whole row of tiles with their names always shows.
+    files_->setMinimumHeight(files_->gridSize().height() + 2 * files_->frameWidth() + 4);
     files_->setUniformItemSizes(true);
     files_->setMovement(QListView::Static);
     files_->setResizeMode(QListView::Adjust);

@@ -25,7 +25,7 @@ class FileBrowser : public QWidget {
     Q_OBJECT
 public:
     // Thumbnails fit a square of this many pixels.
-    static constexpr int kThumbnailSide = 160;
+    static constexpr int kThumbnailSide = 128;
 
     explicit FileBrowser(QWidget* parent = nullptr);
     // The file-name field, where a user may also type a name.

@@ -31,6 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kSide = 160;
+constexpr int kBrowserSide = corvato::FileBrowser::kThumbnailSide;  // what the browser asks for
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -232,12 +233,12 @@ TEST_F(BrowserThumbnails, UnreadableFilesShowTheGenericPictureAndTheWorkerCarrie
     EXPECT_FALSE(IndexOf("pipe.jpg").isValid());
     ASSERT_TRUE(PumpUntil([&] { return AllAnswered(); }, 20000));
 
-    const QImage generic = corvato::GenericPictureIcon(kSide).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage generic = corvato::GenericPictureIcon(kBrowserSide).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (const Case& c : hostile) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(StateOf(c.name), State::kFailed);
         const QIcon shown = IndexOf(c.name).data(Qt::DecorationRole).value<QIcon>();
-        EXPECT_EQ(shown.pixmap(kSide, kSide).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), generic);
+        EXPECT_EQ(shown.pixmap(kBrowserSide, kBrowserSide).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), generic);
     }
     EXPECT_EQ(StateOf("good.jpg"), State::kMade);
     EXPECT_EQ(StateOf("notes.txt"), State::kNone);
@@ -248,7 +249,7 @@ TEST_F(BrowserThumbnails, UnreadableFilesShowTheGenericPictureAndTheWorkerCarrie
     ASSERT_TRUE(PumpUntil([&] { return StateOf("later.jpg") != State::kPending; }, 10000));
     EXPECT_EQ(StateOf("later.jpg"), State::kMade);
     const QIcon shown = IndexOf("later.jpg").data(Qt::DecorationRole).value<QIcon>();
-    EXPECT_NE(shown.pixmap(kSide, kSide).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), generic);
+    EXPECT_NE(shown.pixmap(kBrowserSide, kBrowserSide).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), generic);
 }
 
 TEST_F(BrowserThumbnails, LeavingAFolderDropsTheThumbnailsStillWaitingThere) {
@@ -301,8 +302,8 @@ TEST_F(BrowserThumbnails, EveryTileHoldsAWholeThumbnailAndItsName) {
     for (const char* name : {"a folder", "one.jpg", "two.jpg", "three.jpg"}) {
         SCOPED_TRACE(name);
         const QRect tile = List()->visualRect(IndexOf(name));
-        EXPECT_GE(tile.height(), kSide * 3 / 4 + textHeight);
-        EXPECT_GE(tile.width(), kSide * 3 / 4);
+        EXPECT_GE(tile.height(), kBrowserSide * 3 / 4 + textHeight);
+        EXPECT_GE(tile.width(), kBrowserSide * 3 / 4);
     }
 }
 
