@@ -275,6 +275,30 @@ TEST(OskerraDoc, RenderersHaveTheWantedSizeRoundedUp) {
     EXPECT_EQ(doc.GetWideViewRenderer()->GetStripHeight(), 226);
 }
 
+TEST(OskerraDoc, PresentationIsTheExtentWithoutTheZoomFactors) {
+    Ref<Panorama> panorama = MakeLensPanorama();
+    COskerraDoc doc;
+    doc.SetScreenDpi(96, 96);
+    ASSERT_EQ(doc.TakeLensPanorama(panorama.get()), kMsgNone);
+    doc.SetZoomFactors(2.0, 2.0);
+    ASSERT_TRUE(doc.BuildScreen());
+    ASSERT_TRUE(doc.BuildPresentation());
+    // Screen: 604 × 453 wanted (the zoom factors scale the extent before truncation); presentation:
+    // 302 × 226.
+    EXPECT_EQ(doc.GetViewRenderer()->GetViewWidth(), 608);
+    EXPECT_EQ(doc.GetViewRenderer()->GetViewHeight(), 480);
+    EXPECT_EQ(doc.ScreenPadding().x, 4);
+    EXPECT_EQ(doc.ScreenPadding().y, 27);
+    ASSERT_NE(doc.GetPresentationViewRenderer(), nullptr);
+    EXPECT_EQ(doc.GetPresentationViewRenderer()->GetViewWidth(), 320);
+    EXPECT_EQ(doc.PresentationPadding().x, 18);
+    EXPECT_EQ(doc.PresentationPadding().y, 30);
+    // The renderer looks where the document says.
+    doc.SetViewDirection(1.0, 0.0, 1.0);
+    ASSERT_TRUE(doc.BuildScreen());
+    EXPECT_NEAR(doc.GetViewRenderer()->GetAzimuth(), 1.0, 1e-9);
+}
+
 TEST(OskerraDoc, SaveAndLoadAFile) {
     const std::string folder = MakeTestFolder("save_load");
     const std::string path = folder + "/a.pan";
