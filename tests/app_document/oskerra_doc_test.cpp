@@ -120,6 +120,13 @@ TEST(OskerraDoc, WriteThenReadKeepsTheViewState) {
     ExpectTestRecord(lensRead.GetPanorama());
     EXPECT_NE(lensRead.GetWideViewRenderer(), nullptr);
 
+    // A document showing an ordinary picture opens a panorama file as a panorama.
+    COskerraDoc wasPlain;
+    wasPlain.SetLensType(0);
+    ASSERT_EQ(wasPlain.ReadStream(lensBytes.data(), lensBytes.size()), kMsgNone);
+    EXPECT_NE(wasPlain.LensType(), 0);
+    ExpectTestRecord(wasPlain.GetPanorama());
+
     COskerraDoc plainRead;
     const auto plainBytes = StreamOf(plain);
     ASSERT_EQ(plainRead.ReadStream(plainBytes.data(), plainBytes.size()), kMsgNone);
