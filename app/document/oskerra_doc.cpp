@@ -256,10 +256,16 @@ bool COskerraDoc::BuildWideViewRenderer() {
     return bool(state_.wide);
 }
 
+Ref<Bitmap24> COskerraDoc::PlainSource() const {
+    if (!state_.plainPicture) return {};
+    return Ref<Bitmap24>::Adopt(state_.plainPicture->GetImage());
+}
+
 bool COskerraDoc::SourceSize(int& width, int& height) const {
-    if (!state_.plainPicture || !state_.plainPicture->GetImage()) return false;
-    width = state_.plainPicture->GetImage()->Width();
-    height = state_.plainPicture->GetImage()->Height();
+    Ref<Bitmap24> source = PlainSource();
+    if (!source) return false;
+    width = source->Width();
+    height = source->Height();
     return true;
 }
 
@@ -276,7 +282,7 @@ bool COskerraDoc::BuildPlainBitmap() {
     const std::int64_t drawW = w * std::int64_t{sw} / W, drawH = h * std::int64_t{sh} / H;
     const std::int64_t left = -w * std::int64_t{win.x} / W, top = -w * std::int64_t{win.y} / W;
     if (drawW > INT_MAX || drawH > INT_MAX || left < INT_MIN || top < INT_MIN) return false;
-    ScaleBlit24(bitmap.get(), state_.plainPicture->GetImage(), static_cast<int>(left), static_cast<int>(top),
+    ScaleBlit24(bitmap.get(), PlainSource().get(), static_cast<int>(left), static_cast<int>(top),
                 static_cast<int>(drawW), static_cast<int>(drawH));
     state_.plainBitmap = std::move(bitmap);
     return true;

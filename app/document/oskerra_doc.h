@@ -138,6 +138,8 @@ private:
     bool WantedSize(double dpiX, double dpiY, int& width, int& height) const;
     Ref<ViewRenderer> MakeViewRenderer(int width, int height, RendererPadding* padding) const;
     Ref<WideView> MakeWideView(int width, int height) const;
+    // The ordinary picture with a reference of the caller's, or null.
+    Ref<Bitmap24> PlainSource() const;
     bool SourceSize(int& width, int& height) const;
 
     State state_;
