@@ -137,6 +137,30 @@ TEST_F(HostileDocument, LengthsAndCountsThatLieAreRefused) {
     }
 }
 
+TEST_F(HostileDocument, AllOnesAnywhereIsReadOrRefusedWhole) {
+    // Whatever four bytes say, the document either takes the whole file or stays as it was.
+    for (std::size_t at = 0; at + 4 <= valid_.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::vector<std::uint8_t> bytes = valid_;
+        Put32(bytes, at, 0xFFFFFFFF);
+        COskerraDoc doc;
+        Ref<Panorama> panorama = Ref<Panorama>::Adopt(CreatePanorama());
+        Ref<Bitmap24> picture = MakeRampPicture(32, 16);
+        panorama->SetPicture(picture.get());
+        ASSERT_TRUE(WriteIvp(panorama.get()));
+        ASSERT_EQ(doc.TakeLensPanorama(panorama.get()), kMsgNone);
+        const Snapshot before(doc);
+        const int result = doc.ReadStream(bytes.data(), bytes.size());
+        if (result == kMsgNone) {
+            EXPECT_TRUE(doc.GetPanorama() != nullptr || doc.GetPlainPicture() != nullptr);
+        } else {
+            EXPECT_EQ(result, kMsgPanoramaInitFailed);
+            EXPECT_TRUE(Snapshot(doc) == before);
+        }
+        if (HasFailure()) break;
+    }
+}
+
 TEST_F(HostileDocument, APictureThatIsNotAJpegIsRefused) {
     struct Case {
         const char* name;
