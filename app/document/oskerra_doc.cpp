@@ -2,6 +2,7 @@
 
 #include "document_messages.h"
 #include "himetric.h"
+#include "initial_folder.h"
 
 #include "file.h"
 #include "picture/scale_blit.h"
@@ -89,6 +90,12 @@ void COskerraDoc::SetViewDirection(double pan, double tilt, double zoom) {
     state_.stored.pan = pan;
     state_.stored.tilt = tilt;
     state_.stored.zoom = zoom;
+}
+
+void COskerraDoc::NoteSuccessfulOpening() {
+    // A settings store that cannot be written only means the samples are offered again next time.
+    (void)RememberFirstOpening();
+    initialFolder_.clear();
 }
 
 int COskerraDoc::SetLensPanorama(Bitmap24* picture, const std::string& viewText) {

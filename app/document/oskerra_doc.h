@@ -99,6 +99,12 @@ public:
     void SetZoomFactors(double x, double y) { state_.stored.zoomFactorX = x, state_.stored.zoomFactorY = y; }
     const PlainWindow& Window() const { return state_.window; }
     void SetWindow(const PlainWindow& window) { state_.window = window; }
+    // The lens-file dialog's starting folder: set at start (initial_folder.h); the first
+    // successful opening clears it for the rest of the run and remembers itself in the settings.
+    const std::string& InitialFolder() const { return initialFolder_; }
+    void SetInitialFolder(std::string folder) { initialFolder_ = std::move(folder); }
+    void NoteSuccessfulOpening();
+
     bool IsModified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }
 
@@ -146,6 +152,7 @@ private:
     double screenDpiX_ = 96;
     double screenDpiY_ = 96;
     bool modified_ = false;
+    std::string initialFolder_;
 };
 
 // The panorama built from the stored parts: the JPEG bytes and the view text. With an empty text
