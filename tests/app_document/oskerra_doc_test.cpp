@@ -280,6 +280,17 @@ TEST(OskerraDoc, RenderersHaveTheWantedSizeRoundedUp) {
     ASSERT_NE(doc.GetWideViewRenderer(), nullptr);
     EXPECT_EQ(doc.GetWideViewRenderer()->GetStripWidth(), 302);
     EXPECT_EQ(doc.GetWideViewRenderer()->GetStripHeight(), 226);
+    // Wide strips are not rounded up; the output one is at the output resolution.
+    ASSERT_TRUE(doc.BuildOutput(300));
+    ASSERT_NE(doc.GetOutputWideViewRenderer(), nullptr);
+    EXPECT_EQ(doc.GetOutputWideViewRenderer()->GetStripWidth(), 944);
+    EXPECT_EQ(doc.GetOutputWideViewRenderer()->GetStripHeight(), 708);
+    ASSERT_TRUE(doc.BuildPresentation());
+    ASSERT_NE(doc.GetPresentationWideViewRenderer(), nullptr);
+    EXPECT_EQ(doc.GetPresentationWideViewRenderer()->GetStripWidth(), 302);
+    doc.ReleaseOutput();
+    EXPECT_EQ(doc.GetOutputWideViewRenderer(), nullptr);
+    EXPECT_EQ(doc.GetOutputViewRenderer(), nullptr);
 }
 
 TEST(OskerraDoc, PresentationIsTheExtentWithoutTheZoomFactors) {
