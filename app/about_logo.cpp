@@ -1,6 +1,7 @@
 #include "about_logo.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -38,9 +39,13 @@ QImage DrawAboutLogo(QSize size, qreal devicePixelRatio) {
     QFont font("Sans");
     font.setPixelSize(qMax(8, qRound(h * 0.5)));
     font.setBold(true);
+    // The name takes what room is left beside the lens; a narrow logo gets a smaller name.
+    const QRectF nameBox(h * 1.1, 0, size.width() - h * 1.15, h);
+    while (font.pixelSize() > 8 && QFontMetricsF(font).horizontalAdvance("Ombrina") > nameBox.width())
+        font.setPixelSize(font.pixelSize() - 1);
     p.setFont(font);
     p.setPen(ink);
-    p.drawText(QRectF(h * 1.1, 0, size.width() - h * 1.1, h), Qt::AlignVCenter | Qt::AlignLeft, "Ombrina");
+    p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft, "Ombrina");
     p.end();
     return image;
 }

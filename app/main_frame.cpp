@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -66,8 +67,12 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) 
 
 void CMainFrame::showEvent(QShowEvent* event) {
     // Whatever show mode was asked for, the main window comes up maximised.
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // Without a window manager nobody enacts the maximised state, so the window also takes the
+        // screen's free area itself; a window manager then keeps it as it maximises.
+        if (QScreen* s = screen()) setGeometry(s->availableGeometry());
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    }
     QMainWindow::showEvent(event);
 }
 
