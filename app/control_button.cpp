@@ -68,6 +68,13 @@ void CControlButton::mouseDoubleClickEvent(QMouseEvent* event) {
     QAbstractButton::mouseDoubleClickEvent(event);
 }
 
+void CControlButton::changeEvent(QEvent* event) {
+    // A button disabled under the held mouse (the picture went away) must not keep the view
+    // moving or the mouse captured until a release that it will no longer see.
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) EndHold();
+    QAbstractButton::changeEvent(event);
+}
+
 void CControlButton::enterEvent(QEnterEvent* event) {
     update();
     QAbstractButton::enterEvent(event);

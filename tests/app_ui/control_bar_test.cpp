@@ -145,6 +145,20 @@ TEST_F(ControlBarTest, AHeldButtonStartsItsMotionAndItsReleaseStopsEverything) {
     }
 }
 
+TEST_F(ControlBarTest, AHoldEndsWhenItsButtonIsDisabledUnderTheMouse) {
+    bar->UpdateEnabling({true, false, true, true, 3});
+    QSignalSpy stopped(bar.get(), &CPanoramaControlBar::allSpeedsStopped);
+    oskerra::CControlButton* up = bar->Button(1006);
+    QTest::mousePress(up, Qt::LeftButton, {}, QPoint(20, 19));
+    ASSERT_EQ(QWidget::mouseGrabber(), up);
+    bar->UpdateEnabling(oskerra::ControlBarState{});
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_FALSE(up->isDown());
+    QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(20, 19));
+    EXPECT_EQ(stopped.count(), 1);
+}
+
 TEST_F(ControlBarTest, TheOpenButtonRunsTheDialogWithNoFilePreselected) {
     QTest::mouseClick(bar->Button(1012), Qt::LeftButton);
     ASSERT_EQ(dialog.calls.size(), 1u);
