@@ -7,6 +7,7 @@
 #include "record/panorama.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstring>
 #include <utility>

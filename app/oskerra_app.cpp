@@ -52,6 +52,8 @@ std::optional<int> COskerraApp::InitInstance(const QStringList& arguments) {
     // offers the file in the lens-file dialog.
     const QString offered = line.file.isEmpty() ? QString() : QFileInfo(line.file).absoluteFilePath();
     auto opener = std::make_unique<LensFileOpener>(QFileInfo(env_.programPath).absolutePath(), env_.openDialog);
+    // Until a document takes accepted photographs (LensFileOpener::SetAcceptedHook), the opener
+    // gives back what the dialog made and the window stays empty.
     mainFrame_ = std::make_unique<CMainFrame>(std::move(opener));
     QObject::connect(mainFrame_.get(), &CMainFrame::menuCommand, mainFrame_.get(),
                      [this](int id) { OnCommand(id); });
