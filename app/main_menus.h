@@ -1,0 +1,28 @@
+// The main window's menus as one table: each entry names its menu, its text and its command id.
+#pragma once
+
+#include <array>
+#include <functional>
+
+class QMenuBar;
+
+namespace oskerra {
+
+struct MenuEntry {
+    const char* menu;      // the top-level menu it belongs to
+    const char* text;      // empty for a separator
+    int commandId;         // 0 for a separator
+    const char* shortcut;  // empty for none
+};
+
+inline constexpr std::array<MenuEntry, 3> kMainMenu{{
+    {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, ""},
+    {"ﾂｰﾙ(&T)", "アップデート...", 32787, ""},
+    {"ﾍﾙﾌﾟ(&H)", "Ombrina２のﾊﾞｰｼﾞｮﾝ情報(&A)...", 57664, ""},
+}};
+
+// Fills `bar` from the table, in order; each action carries its command id as data and calls
+// `route(id)` when triggered.
+void BuildMenus(QMenuBar* bar, const std::function<void(int commandId)>& route);
+
+}  // namespace oskerra

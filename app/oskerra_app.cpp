@@ -1,0 +1,95 @@
+#include "oskerra_app.h"
+
+#include "about_dialog.h"
+#include "desktop_registration.h"
+#include "oskerra_strings.h"
+#include "update_check.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace oskerra {
+
+AppEnvironment ProcessEnvironment(const QString& version) {
+    AppEnvironment env;
+    env.programPath = QCoreApplication::applicationFilePath();
+    env.runtimeFolder = RuntimeFolder();
+    env.dataFolder = UserDataFolder();
+    env.isAdministrator = geteuid() == 0;
+    env.version = version;
+    env.today = QDate::currentDate();
+    return env;
+}
+
+COskerraApp::COskerraApp(AppEnvironment environment) : env_(std::move(environment)) {}
+
+COskerraApp::~COskerraApp() { ExitInstance(); }
+
+std::optional<int> COskerraApp::InitInstance(const QStringList& arguments) {
+    // The mark comes first so that anything started later sees this copy running.
+    lock_.Acquire(env_.runtimeFolder);
+
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.action == CommandLine::Action::kThumbnail) return 1;  // no thumbnails drawn yet
+
+    // Only the administrator keeps the registration current on every start.
+    if (env_.isAdministrator && line.action == CommandLine::Action::kRun)
+        WriteDesktopRegistration(env_.dataFolder, env_.programPath);
+
+    // Registration ends the program whether or not every file could be written.
+    if (line.action == CommandLine::Action::kRegister) {
+        WriteDesktopRegistration(env_.dataFolder, env_.programPath);
+        return 0;
+    }
+    if (line.action == CommandLine::Action::kUnregister) {
+        if (env_.isAdministrator) RemoveDesktopRegistration(env_.dataFolder);
+        return 0;
+    }
+
+    // A file on the command line is never opened as a document: the program starts empty and
+    // offers the file in the lens-file dialog.
+    const QString offered = line.file.isEmpty() ? QString() : QFileInfo(line.file).absoluteFilePath();
+    auto opener = std::make_unique<LensFileOpener>(QFileInfo(env_.programPath).absolutePath(), env_.openDialog);
+    // Until a document takes accepted photographs (LensFileOpener::SetAcceptedHook), the opener
+    // gives back what the dialog made and the window stays empty.
+    mainFrame_ = std::make_unique<CMainFrame>(std::move(opener));
+    QObject::connect(mainFrame_.get(), &CMainFrame::menuCommand, mainFrame_.get(),
+                     [this](int id) { OnCommand(id); });
+
+    startedInteractively_ = true;
+    mainFrame_->show();
+    mainFrame_->setAcceptDrops(true);
+
+    RunWeeklyUpdateCheck(env_.today);
+
+    if (!offered.isEmpty()) mainFrame_->ControlBar()->OpenLensPhotograph(offered);
+    return std::nullopt;
+}
+
+void COskerraApp::ExitInstance() {
+    mainFrame_.reset();
+    lock_.Release();
+}
+
+void COskerraApp::OnCommand(int commandId) {
+    switch (commandId) {
+        case oskerra_command::kAppExit:
+            if (mainFrame_) mainFrame_->close();
+            QCoreApplication::quit();
+            break;
+        case oskerra_command::kAppAbout: {
+            CAboutDlg about(env_.version, mainFrame_.get());
+            about.exec();
+            break;
+        }
+        case oskerra_command::kUpdateCheck:
+            ShowUpdateNotice(mainFrame_.get(), env_.version);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace oskerra

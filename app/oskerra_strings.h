@@ -1,0 +1,46 @@
+// The main program's string table, its command ids, and the one way its windows show a message.
+#pragma once
+
+#include "string_table.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace oskerra_string {
+inline constexpr int kAboutVersionWord = 200;        // バージョン
+inline constexpr int kUpdateByPackages = 201;        // the update menu's notice, with the version as %1
+inline constexpr int kSampleFolder = 61457;          // サンプル素材\サンプル画像, below the program's folder
+inline constexpr int kPanoramaConversionFailed = 61452;
+}  // namespace oskerra_string
+
+// Command ids shared by the menus, the control bar and the application's routing.
+namespace oskerra_command {
+inline constexpr int kFileUpdate = 57610;
+inline constexpr int kFileSaveCopyAs = 57611;
+inline constexpr int kFilePrint = 57607;
+inline constexpr int kFilePrintPreview = 57609;
+inline constexpr int kFilePrintSetup = 57606;
+inline constexpr int kAppExit = 57665;
+inline constexpr int kAppAbout = 57664;
+inline constexpr int kResolution = 32786;
+inline constexpr int kUpdateCheck = 32787;
+}  // namespace oskerra_command
+
+const StringTable& OskerraStrings();
+
+namespace oskerra {
+
+enum class MessageIcon { kStop, kInformation };
+
+// Shows `text` in a message box over `parent` and waits for the user. Tests replace the box with a
+// function of their own (SetMessageBoxHook), which then receives every message instead.
+void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon);
+
+using MessageBoxHook = std::function<void(QWidget* parent, const QString& text, MessageIcon icon)>;
+// Installs `hook` (an empty one restores the real message box); returns the one it replaces.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace oskerra
