@@ -28,7 +28,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             }
             if (argument.startsWith('-')) continue;  // a toolkit or unknown switch
         }
-        if (line.file.isEmpty() && !thumbnail) line.file = argument;
+        if (thumbnail)
+            line.thumbnail.append(argument);
+        else if (line.file.isEmpty())
+            line.file = argument;
     }
     if (line.action == CommandLine::Action::kRegister) return line;
     if (thumbnail) line.action = CommandLine::Action::kThumbnail;

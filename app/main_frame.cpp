@@ -1,9 +1,16 @@
 #include "main_frame.h"
 
+#include "document/document_messages.h"
+#include "document_area.h"
+#include "lens/lens_image.h"
 #include "main_menus.h"
+#include "oskerra_strings.h"
+#include "record/panorama.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -27,7 +34,9 @@ bool IsOpenableDrop(const QString& path) {
 
 CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(kTitle);
-    BuildMenus(menuBar(), [this](int id) { emit menuCommand(id); });
+    BuildMenus(menuBar(), [this](int id) {
+        if (!OnDocumentCommand(id)) emit menuCommand(id);
+    });
 
     // The standard tool bar: it carries no buttons but can still be docked like the others.
     auto* toolBar = new QToolBar(this);
@@ -38,17 +47,14 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) 
     controlDock->setObjectName("PanoramaControlDock");
     // The buttons lie in one row, so the bar docks only where a row fits.
     controlDock->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    if (opener) opener->SetAcceptedHook([this](const Corvato::COpenLensFile& accepted) { TakeAccepted(accepted); });
     controlBar_ = new CPanoramaControlBar(std::move(opener), controlDock);
     controlDock->addWidget(controlBar_);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, controlDock);
 
-    clientArea_ = new QWidget(this);
+    clientArea_ = new CDocumentArea(document_, this);
     clientArea_->setObjectName("ClientArea");
-    clientArea_->setAutoFillBackground(true);
-    QPalette white = clientArea_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    clientArea_->setPalette(white);
     setCentralWidget(clientArea_);
 
     // The message pane and the lock-key indicators; the keys' state is not tracked here.
@@ -63,6 +69,87 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) 
         statusBar()->addPermanentWidget(pane);
         indicators_.append(pane);
     }
+}
+
+QWidget* CMainFrame::ClientArea() const { return clientArea_; }
+
+void CMainFrame::TakeAccepted(const Corvato::COpenLensFile& accepted) {
+    document_.SetLensType(accepted.nViewType);
+    document_.NoteSuccessfulOpening();
+    int message = kMsgPanoramaConversionFailed;
+    if (accepted.nViewType != 0) {
+        message = document_.TakeLensPanorama(accepted.pPanorama);
+    } else if (accepted.pLensImage) {
+        // The lens image hands out its photograph with a reference of the caller's.
+        const Ref<Bitmap24> photograph = Ref<Bitmap24>::Adopt(accepted.pLensImage->GetImage());
+        if (photograph) message = document_.SetPlainPicture(photograph.get());
+    }
+    if (message != kMsgNone) ShowMessage(this, OskerraStrings().Text(message), MessageIcon::kStop);
+    DocumentChanged();
+}
+
+void CMainFrame::DocumentChanged() {
+    clientArea_->Rebuild();
+    ControlBarState state;
+    state.wideMode = document_.IsWideMode();
+    state.hasScreenPicture = document_.GetViewRenderer() || document_.GetPlainBitmap();
+    state.hasPanorama = document_.GetPanorama() != nullptr;
+    state.lensType = document_.LensType();
+    controlBar_->UpdateEnabling(state);
+}
+
+bool CMainFrame::OpenDocument(const QString& path) {
+    const int message = document_.Load(QFile::encodeName(path).toStdString());
+    if (message != kMsgNone) {
+        ShowMessage(this, OskerraStrings().Text(message), MessageIcon::kStop);
+        return false;
+    }
+    document_.SetModified(false);
+    documentPath_ = QFileInfo(path).absoluteFilePath();
+    ShowDocumentTitle();
+    DocumentChanged();
+    return true;
+}
+
+bool CMainFrame::SaveDocument(const QString& path) {
+    const int error = document_.Save(QFile::encodeName(path).toStdString());
+    if (error != 0) {
+        ShowMessage(this, QStringLiteral("%1 を保存できませんでした。(エラー %2)").arg(path).arg(error),
+                    MessageIcon::kStop);
+        return false;
+    }
+    document_.SetModified(false);
+    documentPath_ = QFileInfo(path).absoluteFilePath();
+    ShowDocumentTitle();
+    return true;
+}
+
+bool CMainFrame::OnDocumentCommand(int commandId) {
+    switch (commandId) {
+        case oskerra_command::kFileOpen: {
+            const QString path = fileDialog_(this, DocumentFileAction::kOpen, documentPath_);
+            if (!path.isEmpty()) OpenDocument(path);
+            return true;
+        }
+        case oskerra_command::kFileSave:
+            // A document without a file of its own is saved as a new one.
+            if (!documentPath_.isEmpty()) {
+                SaveDocument(documentPath_);
+                return true;
+            }
+            [[fallthrough]];
+        case oskerra_command::kFileSaveAs: {
+            const QString path = fileDialog_(this, DocumentFileAction::kSave, documentPath_);
+            if (!path.isEmpty()) SaveDocument(path);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::ShowDocumentTitle() {
+    setWindowTitle(documentPath_.isEmpty() ? kTitle : QFileInfo(documentPath_).fileName() + " - " + kTitle);
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {

@@ -2,6 +2,8 @@
 // with its lock-key panes, and a white client area where the view will draw.
 #pragma once
 
+#include "document/oskerra_doc.h"
+#include "document_file_dialog.h"
 #include "panorama_control_bar.h"
 
 #include <QMainWindow>
@@ -17,6 +19,8 @@ namespace oskerra {
 // in any case.
 bool IsOpenableDrop(const QString& path);
 
+class CDocumentArea;
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -25,9 +29,25 @@ public:
     CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent = nullptr);
 
     CPanoramaControlBar* ControlBar() const { return controlBar_; }
-    QWidget* ClientArea() const { return clientArea_; }
+    QWidget* ClientArea() const;
+    COskerraDoc& Document() { return document_; }
     // The status bar's indicator panes in order: KANA, CAPS, NUM, SCRL.
     QList<QLabel*> IndicatorPanes() const { return indicators_; }
+
+    // Takes what the lens-file dialog accepted into the document (a panorama for the lens kinds,
+    // the photograph itself for kind 0) and shows it.
+    void TakeAccepted(const Corvato::COpenLensFile& accepted);
+    // After the document changed: the control bar's enabling and the picture follow it.
+    void DocumentChanged();
+
+    // The document file: opening refuses a file it cannot read (61451 shown) and keeps the open
+    // document; saving keeps the old file when it fails. True on success.
+    bool OpenDocument(const QString& path);
+    bool SaveDocument(const QString& path);
+    const QString& DocumentPath() const { return documentPath_; }
+    // The File menu's document commands (open, save, save as); false for any other command.
+    bool OnDocumentCommand(int commandId);
+    void SetDocumentFileDialog(DocumentFileDialog dialog) { fileDialog_ = std::move(dialog); }
 
     // Opens each openable path in order through the control bar's open road; others are skipped.
     void OpenDroppedFiles(const QStringList& paths);
@@ -42,8 +62,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void ShowDocumentTitle();
+
+    COskerraDoc document_;
+    QString documentPath_;
+    DocumentFileDialog fileDialog_ = &RunDocumentFileDialog;
     CPanoramaControlBar* controlBar_ = nullptr;
-    QWidget* clientArea_ = nullptr;
+    CDocumentArea* clientArea_ = nullptr;
     QList<QLabel*> indicators_;
 };
 

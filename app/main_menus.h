@@ -15,7 +15,11 @@ struct MenuEntry {
     const char* shortcut;  // empty for none
 };
 
-inline constexpr std::array<MenuEntry, 3> kMainMenu{{
+inline constexpr std::array<MenuEntry, 7> kMainMenu{{
+    {"ﾌｧｲﾙ(&F)", "開く(&O)...", 57601, "Ctrl+O"},
+    {"ﾌｧｲﾙ(&F)", "上書き保存(&S)", 57603, "Ctrl+S"},
+    {"ﾌｧｲﾙ(&F)", "名前を付けて保存(&A)...", 57604, ""},
+    {"ﾌｧｲﾙ(&F)", "", 0, ""},
     {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, ""},
     {"ﾂｰﾙ(&T)", "アップデート...", 32787, ""},
     {"ﾍﾙﾌﾟ(&H)", "Ombrina２のﾊﾞｰｼﾞｮﾝ情報(&A)...", 57664, ""},

@@ -2,7 +2,9 @@
 
 #include "about_dialog.h"
 #include "desktop_registration.h"
+#include "document_file_dialog.h"
 #include "oskerra_strings.h"
+#include "thumbnail.h"
 #include "update_check.h"
 
 #include <QApplication>
@@ -28,11 +30,12 @@ COskerraApp::COskerraApp(AppEnvironment environment) : env_(std::move(environmen
 COskerraApp::~COskerraApp() { ExitInstance(); }
 
 std::optional<int> COskerraApp::InitInstance(const QStringList& arguments) {
+    const CommandLine line = ParseCommandLine(arguments);
+    // A thumbnail is drawn beside a running copy, so it takes no instance mark.
+    if (line.action == CommandLine::Action::kThumbnail) return RunThumbnailCommand(line.thumbnail);
+
     // The mark comes first so that anything started later sees this copy running.
     lock_.Acquire(env_.runtimeFolder);
-
-    const CommandLine line = ParseCommandLine(arguments);
-    if (line.action == CommandLine::Action::kThumbnail) return 1;  // no thumbnails drawn yet
 
     // Only the administrator keeps the registration current on every start.
     if (env_.isAdministrator && line.action == CommandLine::Action::kRun)
@@ -48,12 +51,12 @@ std::optional<int> COskerraApp::InitInstance(const QStringList& arguments) {
         return 0;
     }
 
-    // A file on the command line is never opened as a document: the program starts empty and
-    // offers the file in the lens-file dialog.
-    const QString offered = line.file.isEmpty() ? QString() : QFileInfo(line.file).absoluteFilePath();
+    // A document file on the command line is opened as the document; any other file is offered in
+    // the lens-file dialog while the program starts empty.
+    const QString named = line.file.isEmpty() ? QString() : QFileInfo(line.file).absoluteFilePath();
+    const bool namedDocument = !named.isEmpty() && IsDocumentFileName(named);
+    const QString offered = namedDocument ? QString() : named;
     auto opener = std::make_unique<LensFileOpener>(QFileInfo(env_.programPath).absolutePath(), env_.openDialog);
-    // Until a document takes accepted photographs (LensFileOpener::SetAcceptedHook), the opener
-    // gives back what the dialog made and the window stays empty.
     mainFrame_ = std::make_unique<CMainFrame>(std::move(opener));
     QObject::connect(mainFrame_.get(), &CMainFrame::menuCommand, mainFrame_.get(),
                      [this](int id) { OnCommand(id); });
@@ -64,6 +67,7 @@ std::optional<int> COskerraApp::InitInstance(const QStringList& arguments) {
 
     RunWeeklyUpdateCheck(env_.today);
 
+    if (namedDocument) mainFrame_->OpenDocument(named);
     if (!offered.isEmpty()) mainFrame_->ControlBar()->OpenLensPhotograph(offered);
     return std::nullopt;
 }

@@ -13,11 +13,15 @@ namespace oskerra_string {
 inline constexpr int kAboutVersionWord = 200;        // バージョン
 inline constexpr int kUpdateByPackages = 201;        // the update menu's notice, with the version as %1
 inline constexpr int kSampleFolder = 61457;          // サンプル素材\サンプル画像, below the program's folder
+inline constexpr int kPanoramaInitFailed = 61451;
 inline constexpr int kPanoramaConversionFailed = 61452;
 }  // namespace oskerra_string
 
 // Command ids shared by the menus, the control bar and the application's routing.
 namespace oskerra_command {
+inline constexpr int kFileOpen = 57601;
+inline constexpr int kFileSave = 57603;
+inline constexpr int kFileSaveAs = 57604;
 inline constexpr int kFileUpdate = 57610;
 inline constexpr int kFileSaveCopyAs = 57611;
 inline constexpr int kFilePrint = 57607;

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,14 +83,23 @@ TEST_F(MainFrameTest, TheWindowComesUpMaximisedWithItsTitleAndAWhiteClientArea) 
 
 TEST_F(MainFrameTest, MenusCarryTheirTextsAndCommandIds) {
     struct Item {
-        const char* menu;
-        const char* text;
+        const char* text;  // empty for a separator
         int id;
+        bool routedToTheApplication;  // the document's own commands stay in the window
     };
-    const Item expected[] = {
-        {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665},
-        {"ﾂｰﾙ(&T)", "アップデート...", 32787},
-        {"ﾍﾙﾌﾟ(&H)", "Ombrina２のﾊﾞｰｼﾞｮﾝ情報(&A)...", 57664},
+    struct Menu {
+        const char* title;
+        std::vector<Item> items;
+    };
+    const Menu expected[] = {
+        {"ﾌｧｲﾙ(&F)",
+         {{"開く(&O)...", 57601, false},
+          {"上書き保存(&S)", 57603, false},
+          {"名前を付けて保存(&A)...", 57604, false},
+          {"", 0, false},
+          {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, true}}},
+        {"ﾂｰﾙ(&T)", {{"アップデート...", 32787, true}}},
+        {"ﾍﾙﾌﾟ(&H)", {{"Ombrina２のﾊﾞｰｼﾞｮﾝ情報(&A)...", 57664, true}}},
     };
     const QList<QAction*> menus = frame->menuBar()->actions();
     ASSERT_EQ(menus.size(), 3);
@@ -97,15 +107,22 @@ TEST_F(MainFrameTest, MenusCarryTheirTextsAndCommandIds) {
     QObject::connect(frame.get(), &CMainFrame::menuCommand, [&routed](int id) { routed.push_back(id); });
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(menus[i]->text(), QString::fromUtf8(expected[i].menu));
+        EXPECT_EQ(menus[i]->text(), QString::fromUtf8(expected[i].title));
         const QList<QAction*> items = menus[i]->menu()->actions();
-        ASSERT_EQ(items.size(), 1);
-        EXPECT_EQ(items[0]->text(), QString::fromUtf8(expected[i].text));
-        EXPECT_EQ(items[0]->data().toInt(), expected[i].id);
-        items[0]->trigger();
-        ASSERT_EQ(routed.size(), static_cast<std::size_t>(i + 1));
-        EXPECT_EQ(routed.back(), expected[i].id);
+        ASSERT_EQ(items.size(), static_cast<qsizetype>(expected[i].items.size()));
+        for (qsizetype k = 0; k < items.size(); ++k) {
+            const Item& item = expected[i].items[static_cast<std::size_t>(k)];
+            EXPECT_EQ(items[k]->isSeparator(), item.id == 0);
+            if (item.id == 0) continue;
+            EXPECT_EQ(items[k]->text(), QString::fromUtf8(item.text));
+            EXPECT_EQ(items[k]->data().toInt(), item.id);
+            if (!item.routedToTheApplication) continue;
+            items[k]->trigger();
+            ASSERT_FALSE(routed.empty());
+            EXPECT_EQ(routed.back(), item.id);
+        }
     }
+    EXPECT_EQ(routed, (std::vector<int>{57665, 32787, 57664}));
 }
 
 TEST_F(MainFrameTest, TheStatusBarShowsTheFourLockKeyPanes) {
