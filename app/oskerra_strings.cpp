@@ -1,9 +1,5 @@
 #include "oskerra_strings.h"
 
-#include <QMessageBox>
-
-#include <utility>
-
 const StringTable& OskerraStrings() {
     static const StringTable table{
         {128, "Ombrina２\n\nパノラマ\nﾊﾟﾉﾗﾏ ﾌｧｲﾙ (*.pan)\n.pan\nOskerra.Document\nパノラマ"},
@@ -29,29 +25,3 @@ const StringTable& OskerraStrings() {
     return table;
 }
 
-namespace oskerra {
-
-namespace {
-
-// Only the user-interface thread shows messages, so the hook needs no lock.
-MessageBoxHook& Hook() {
-    static MessageBoxHook hook;
-    return hook;
-}
-
-}  // namespace
-
-void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
-    if (Hook()) {
-        Hook()(parent, text, icon);
-        return;
-    }
-    if (icon == MessageIcon::kStop)
-        QMessageBox::critical(parent, QString(), text);
-    else
-        QMessageBox::information(parent, QString(), text);
-}
-
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return std::exchange(Hook(), std::move(hook)); }
-
-}  // namespace oskerra

@@ -1,6 +1,7 @@
 // The main program's string table, its command ids, and the one way its windows show a message.
 #pragma once
 
+#include "message_box.h"
 #include "string_table.h"
 
 #include <QString>
@@ -37,14 +38,10 @@ const StringTable& OskerraStrings();
 
 namespace oskerra {
 
-enum class MessageIcon { kStop, kInformation };
-
-// Shows `text` in a message box over `parent` and waits for the user. Tests replace the box with a
-// function of their own (SetMessageBoxHook), which then receives every message instead.
-void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon);
-
-using MessageBoxHook = std::function<void(QWidget* parent, const QString& text, MessageIcon icon)>;
-// Installs `hook` (an empty one restores the real message box); returns the one it replaces.
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+// Messages go through the platform layer's message box (message_box.h).
+using ::MessageBoxHook;
+using ::MessageIcon;
+using ::SetMessageBoxHook;
+using ::ShowMessage;
 
 }  // namespace oskerra

@@ -1,9 +1,5 @@
 #include "corvato_strings.h"
 
-#include <QMessageBox>
-
-#include <utility>
-
 const StringTable& CorvatoStrings() {
     static const StringTable table{
         {104, "撮影画像"},
@@ -20,30 +16,3 @@ const StringTable& CorvatoStrings() {
     return table;
 }
 
-namespace corvato {
-
-namespace {
-
-// Only the user-interface thread shows messages, so the hook needs no lock.
-MessageBoxHook& Hook() {
-    static MessageBoxHook hook;
-    return hook;
-}
-
-}  // namespace
-
-void ShowMessage(QWidget* parent, const QString& text, MessageIcon icon) {
-    if (Hook()) {
-        Hook()(parent, text, icon);
-        return;
-    }
-    switch (icon) {
-        case MessageIcon::kStop: QMessageBox::critical(parent, QString(), text); break;
-        case MessageIcon::kInformation: QMessageBox::information(parent, QString(), text); break;
-        case MessageIcon::kNone: QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent).exec(); break;
-    }
-}
-
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return std::exchange(Hook(), std::move(hook)); }
-
-}  // namespace corvato
