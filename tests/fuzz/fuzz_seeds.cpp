@@ -1,7 +1,8 @@
 // fuzz_seeds FOLDER: writes a small seed corpus for every fuzz target into FOLDER/<target>/, made by
 // our own writers: the shipped lens files and their defaults, panorama records as IVP text and XML,
-// and BMP, JPEG and PNG pictures.
+// BMP, JPEG and PNG pictures, and .pan documents of a panorama and of an ordinary picture.
 #include "files/bmp_file.h"
+#include "oskerra_doc.h"
 #include "picture/bitmap.h"
 #include "png_codec.h"
 #include "record/ivp_text.h"
@@ -106,6 +107,25 @@ void PictureSeeds(const fs::path& root) {
     fs::remove_all(scratch);
 }
 
+void DocumentSeeds(const fs::path& root) {
+    PanoramaView round;
+    round.dAngleAbove = 0.5235987755982988;
+    round.dAngleBelow = -0.7853981633974483;
+    for (int lensType : {0, 3}) {
+        COskerraDoc document;
+        document.SetLensType(lensType);
+        auto picture = Picture(lensType == 0 ? 40 : 64, lensType == 0 ? 30 : 16);
+        const int result = lensType == 0 ? document.SetPlainPicture(picture.get())
+                                         : document.SetLensPanorama(picture.get(), FormatPanoramaViewText(round));
+        std::vector<std::uint8_t> bytes;
+        if (result != 0 || !document.WriteStream(bytes)) {
+            failed = true;
+            continue;
+        }
+        Put(root / "pan_document_fuzz", "pan-" + std::to_string(lensType), std::string(bytes.begin(), bytes.end()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +137,7 @@ int main(int argc, char** argv) {
     LensSeeds(root);
     RecordSeeds(root);
     PictureSeeds(root);
+    DocumentSeeds(root);
     if (failed) std::fprintf(stderr, "fuzz_seeds: some seeds could not be written\n");
     return failed ? 1 : 0;
 }

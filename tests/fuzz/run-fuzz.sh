@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:?usage: tests/fuzz/run-fuzz.sh SECONDS}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=${FUZZ_TARGETS:-"bmp_reader_fuzz jpeg_memory_reader_fuzz png_codec_fuzz lens_file_fuzz lens_defaults_fuzz panorama_record_fuzz"}
+targets=${FUZZ_TARGETS:-"bmp_reader_fuzz jpeg_memory_reader_fuzz png_codec_fuzz lens_file_fuzz lens_defaults_fuzz panorama_record_fuzz pan_document_fuzz"}
 
 # shellcheck disable=SC2086
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DOMBRINA_FUZZ=ON -DOMBRINA_SANITIZE=address,undefined \
