@@ -42,6 +42,11 @@ Ref<Bitmap24> MakeViewPicture(const Bitmap24& photo) {
     return view;
 }
 
+Ref<Bitmap24> ViewPictureOf(LensPhotoState& state) {
+    if (!state.viewPicture && state.unfiltered) state.viewPicture = MakeViewPicture(*state.unfiltered);
+    return state.viewPicture;
+}
+
 FilterArea ViewPictureArea(const LensPhotoState& state, int viewWidth, int viewHeight) {
     FilterArea area;
     if (state.dontConvert || !state.lens || state.photoWidth <= 0 || state.photoHeight <= 0) return area;

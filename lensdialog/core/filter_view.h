@@ -22,6 +22,11 @@ void DrawScaled(Bitmap24& destination, const Bitmap24& source);
 // (each side at least 1). Null when memory runs out.
 Ref<Bitmap24> MakeViewPicture(const Bitmap24& photo);
 
+// The view picture of the photograph `state` holds: made from its unfiltered copy the first time it
+// is asked for and kept with the state, so that the preview and every conversion of one photograph
+// share it. Null without a photograph or memory.
+Ref<Bitmap24> ViewPictureOf(LensPhotoState& state);
+
 // The lens circle or ring of `state` (photo pixels) carried over to a view picture of
 // viewWidth × viewHeight; the whole picture for an ordinary or unconverted photograph.
 FilterArea ViewPictureArea(const LensPhotoState& state, int viewWidth, int viewHeight);

@@ -115,7 +115,7 @@ bool CircleExceedsPhoto(const LensModel& lens, int w, int h) {
 // black and white points (the reduction averages the extremes away), and the accepted panorama
 // would then not look like the preview the user chose it from.
 bool FilterAsMeasuredOnViewPicture(LensPhotoState& state, int profile) {
-    const Ref<Bitmap24> view = MakeViewPicture(*state.unfiltered);
+    const Ref<Bitmap24> view = ViewPictureOf(state);
     if (!view) return false;
     FilterParams params = MeasureOnViewPicture(*view, state);
     ApplyFilterProfile(*state.photo, profile, params);

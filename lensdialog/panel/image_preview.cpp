@@ -81,9 +81,10 @@ void ImagePreview::SetPhoto(LensPhotoState* state) {
     view_ = {};
     part_ = kPartNone;
     dragging_ = scrolling_ = modified_ = false;
-    const Bitmap24* photo = nullptr;
-    if (state_ != nullptr) photo = state_->unfiltered ? state_->unfiltered.get() : state_->photo.get();
-    if (photo != nullptr && photo->Width() > 0 && photo->Height() > 0) view_ = MakeViewPicture(*photo);
+    if (state_ != nullptr && state_->unfiltered)
+        view_ = ViewPictureOf(*state_);  // shared with the conversion, which measures on it too
+    else if (state_ != nullptr && state_->photo && state_->photo->Width() > 0 && state_->photo->Height() > 0)
+        view_ = MakeViewPicture(*state_->photo);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     RefreshFilterPreview();
