@@ -10,6 +10,7 @@
 #include "memory_budget.h"
 #include "output_names.h"
 #include "photo_conversion.h"
+#include "photo_list.h"
 #include "picture_header.h"
 #include "record/panorama.h"
 
@@ -304,7 +305,7 @@ std::string BatchFolderProblem(const std::string& out, std::size_t photoCount) {
 
 int RunConvert(int argc, char** argv) {
     CliArgs args({"output", "lens", "center", "radius", "inner", "north", "max-size", "max-width", "sample",
-                  "quality", "filter", "rotate", "format", "threads", "memory"},
+                  "quality", "filter", "rotate", "format", "threads", "memory", "from-list"},
                  {"help", "force"});
     std::string error;
     if (!args.Parse(argc, argv, 2, error)) {
@@ -321,10 +322,15 @@ int RunConvert(int argc, char** argv) {
         return 2;
     }
     o.force = args.Has("force");
-    const std::vector<std::string>& photos = args.Positional();
+    std::vector<std::string> photos = args.Positional();
+    const auto list = args.Value("from-list");
+    if (list && !ReadPhotoList(*list, photos, error)) {
+        Complain(error);
+        return 2;
+    }
     const auto out = args.Value("output");
     if (photos.empty() || !out) {
-        Complain("convert needs at least one photograph and -o OUT");
+        Complain("convert needs at least one photograph (or --from-list FILE) and -o OUT");
         PrintConvertUsage();
         return 2;
     }
@@ -346,7 +352,8 @@ int RunConvert(int argc, char** argv) {
         memoryBudget = DefaultBatchBudget();
     }
 
-    if (photos.size() == 1 && !IsFolder(*out)) {
+    // A list is a batch whatever its length: a share of one photograph still goes into the folder.
+    if (photos.size() == 1 && !list && !IsFolder(*out)) {
         if (const std::string problem = SingleOutputProblem(photos[0], *out); !problem.empty()) {
             Complain(problem);
             return 2;

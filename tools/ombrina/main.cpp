@@ -29,11 +29,15 @@ void PrintConvertUsage() {
         "  --rotate P             rotation slider position -100 … 100 (fisheye and ordinary lenses);\n"
         "                         a fisheye circle that runs off the photograph turns by quarters only\n"
         "  --format jpg|bmp|png   output type for several photographs (default jpg)\n"
+        "  --from-list FILE       also convert the photographs listed in FILE, one path a line ('-':\n"
+        "                         standard input); OUT is then always a folder\n"
         "  --threads N            cores to use (default: all)\n"
         "  --force                convert a picture that is a panorama already (it is warped again)\n"
         "  --memory MB            memory several photographs may take together (default: half of\n"
         "                         what is available); the others wait, one alone always runs\n"
-        "  Defaults for the lens circle come from the lens's .ini file, as in the lens-file dialog.\n");
+        "  Defaults for the lens circle come from the lens's .ini file, as in the lens-file dialog.\n"
+        "  Exit status: 0 when every photograph was converted, 1 when any could not be (the others\n"
+        "  are converted all the same, and each failure is named), 2 for a mistake in the command.\n");
 }
 
 void PrintUsage() {
