@@ -84,14 +84,14 @@ TEST(OmbrinaCliList, ConvertsEveryListedPhotographAndNamesEachFailure) {
     EXPECT_EQ(written, 35) << "a failed photograph left an output behind";
 }
 
-TEST(OmbrinaCliList, AShareOfOnePhotographStillGoesIntoTheFolderAndSucceeds) {
+TEST(OmbrinaCliList, AShareOfOnePhotographStillGoesIntoItsFolderMadeWithItsParents) {
     TempDir dir;
     ASSERT_TRUE(WritePhotograph(dir / "one.jpg", 1));
     WriteText(dir / "list.txt", dir / "one.jpg");  // no line end after the last path
     const Result r = RunOmbrina("convert --from-list " + (dir / "list.txt") + " --lens 魚眼レンズ --max-size 100 -o " +
-                                (dir / "share"));
+                                (dir / "shares/7"));
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_TRUE(fs::exists(dir / "share/one-panorama.jpg")) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "shares/7/one-panorama.jpg")) << r.output;
 }
 
 TEST(OmbrinaCliList, ListsThatAreNotListsAreRefusedBeforeAnythingIsConverted) {

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -374,8 +375,10 @@ int RunConvert(int argc, char** argv) {
         Complain(problem);
         return 2;
     }
-    if (!IsFolder(*out) && ::mkdir(out->c_str(), 0777) != 0) {
-        Complain("cannot create the output folder " + *out);
+    // Folders on the way are made too: a share of a job array writes to panoramas/ID.
+    std::error_code made;
+    if (!IsFolder(*out) && (std::filesystem::create_directories(*out, made), !IsFolder(*out))) {
+        Complain("cannot create the output folder " + *out + (made ? ": " + made.message() : std::string()));
         return 1;
     }
     const std::vector<BatchOutput> outputs = BatchOutputNames(photos, *out, o.format);
