@@ -1,8 +1,11 @@
 #include "dynamic_library.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <unistd.h>
 
 DynamicLibrary::~DynamicLibrary() { Close(); }
 
@@ -40,7 +43,15 @@ std::string ModuleFolder(const void* addressInModule) {
     Dl_info info{};
     if (::dladdr(addressInModule, &info) == 0 || info.dli_fname == nullptr) return {};
     std::string path = info.dli_fname;
-    // A program started by a relative path reports that path; callers want a stable folder.
+    // The loader names the program itself by the word it was started with: a bare name when it was
+    // found on PATH, a path relative to a working folder that may have changed since. The kernel
+    // knows where the program file really is (a symbolic link to it resolved).
+    if (path.find('/') == std::string::npos || path == program_invocation_name) {
+        char self[PATH_MAX];
+        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length > 0) path.assign(self, static_cast<std::size_t>(length));
+    }
+    // A library or program named by a relative path or through a link: callers want a stable folder.
     if (char* resolved = ::realpath(path.c_str(), nullptr)) {
         path = resolved;
         std::free(resolved);

@@ -375,6 +375,18 @@ TEST(OmbrinaCli, UnusableLensFilesAreRefusedNamingTheElement) {
     }
 }
 
+// Started by its bare name from PATH, the tool still finds the lens files beside itself, not in the
+// folder it is started from (which here holds a lens file of a different name).
+TEST(OmbrinaCli, StartedFromPathItFindsItsOwnLensFiles) {
+    TempDir dir;
+    std::ofstream(dir / "decoy.ivl") << "<?xml version=\"1.0\"?><nothing/>";
+    const std::string bin = std::string(OMBRINA_BIN_DIR);
+    const Result r = RunProgram("cd " + dir.path.string() + " && PATH=" + bin + ":$PATH ombrina", "lenses");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("fisheye-180"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("decoy"), std::string::npos) << r.output;
+}
+
 TEST(OmbrinaCli, TellsItsVersionAndHowToUseEachCommand) {
     struct Case { const char* arguments; const char* says; };
     for (const Case& c : {Case{"--version", "ombrina " OMBRINA_VERSION}, Case{"--help", "view PANORAMA"},
