@@ -1,7 +1,9 @@
 #include "desktop_registration.h"
 
+#include "app_icon.h"
 #include "file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,9 +22,8 @@ QString QuotedProgram(const QString& programPath) {
     return '"' + quoted + '"';
 }
 
-bool WriteWhole(const QString& path, const QString& text) {
+bool WriteWhole(const QString& path, const QByteArray& bytes) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    const QByteArray bytes = text.toUtf8();
     return WriteFileAtomically(QFile::encodeName(path).constData(), bytes.constData(),
                                static_cast<std::size_t>(bytes.size())) == 0;
 }
@@ -38,7 +39,9 @@ QString UserDataFolder() {
 QStringList RegistrationFiles(const QString& dataFolder) {
     return {dataFolder + "/applications/oskerra.desktop",
             dataFolder + "/mime/packages/x-ombrina-panorama.xml",
-            dataFolder + "/thumbnailers/oskerra.thumbnailer"};
+            dataFolder + "/thumbnailers/oskerra.thumbnailer",
+            dataFolder + "/icons/hicolor/scalable/apps/oskerra.svg",
+            dataFolder + "/icons/hicolor/256x256/apps/oskerra.png"};
 }
 
 QString DesktopEntryText(const QString& programPath) {
@@ -47,6 +50,7 @@ QString DesktopEntryText(const QString& programPath) {
                    "Name=Ombrina２\n"
                    "Comment=パノラマ\n"
                    "Exec=%1 %f\n"
+                   "Icon=oskerra\n"
                    "Terminal=false\n"
                    "MimeType=%2;image/jpeg;image/bmp;\n"
                    "Categories=Graphics;Viewer;\n")
@@ -74,9 +78,14 @@ QString ThumbnailerText(const QString& programPath) {
 
 bool WriteDesktopRegistration(const QString& dataFolder, const QString& programPath) {
     const QStringList files = RegistrationFiles(dataFolder);
-    bool all = WriteWhole(files[0], DesktopEntryText(programPath));
-    all = WriteWhole(files[1], MimeTypeText()) && all;
-    all = WriteWhole(files[2], ThumbnailerText(programPath)) && all;
+    bool all = WriteWhole(files[0], DesktopEntryText(programPath).toUtf8());
+    all = WriteWhole(files[1], MimeTypeText().toUtf8()) && all;
+    all = WriteWhole(files[2], ThumbnailerText(programPath).toUtf8()) && all;
+    all = WriteWhole(files[3], AppIconSvg(AppIcon::kOskerra).toUtf8()) && all;
+    QByteArray png;
+    QBuffer buffer(&png);
+    all = buffer.open(QIODevice::WriteOnly) && RenderAppIcon(AppIcon::kOskerra, 256).save(&buffer, "PNG") &&
+          WriteWhole(files[4], png) && all;
     return all;
 }
 

@@ -9,6 +9,7 @@
 #include "update_check.h"
 
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,7 +70,7 @@ TEST_F(StartupTest, WithoutAFileNoDialogRuns) {
     EXPECT_TRUE(dialog.calls.empty());
 }
 
-TEST_F(StartupTest, RegistrationWritesTheThreeDesktopFilesAndEndsWithZero) {
+TEST_F(StartupTest, RegistrationWritesTheDesktopFilesWithTheIconAndEndsWithZero) {
     for (const char* spelling : {"--regserver", "/regserver", "x/regserverx"}) {
         SCOPED_TRACE(spelling);
         const QString data = sandbox.path() + "/data";
@@ -90,6 +91,11 @@ TEST_F(StartupTest, RegistrationWritesTheThreeDesktopFilesAndEndsWithZero) {
         EXPECT_TRUE(thumbnailer.startsWith("[Thumbnailer Entry]\n"));
         EXPECT_TRUE(thumbnailer.contains("\nExec=\"" + program + "\" --thumbnail %i %o %s\n"));
         EXPECT_TRUE(thumbnailer.contains("\nMimeType=application/x-ombrina-panorama;\n"));
+        // The entry names its icon, and the icon theme holds it under that name.
+        EXPECT_TRUE(desktop.contains("\nIcon=oskerra\n"));
+        const QImage icon(data + "/icons/hicolor/256x256/apps/oskerra.png");
+        EXPECT_EQ(icon.size(), QSize(256, 256));
+        EXPECT_TRUE(Read(data + "/icons/hicolor/scalable/apps/oskerra.svg").contains("<svg "));
     }
 }
 
