@@ -16,25 +16,6 @@ namespace {
 
 using namespace cli_test;
 
-// A small fisheye-like photograph: a bright disc in the middle of a dark frame, with a ramp inside
-// so that neighbouring outputs differ.
-bool WritePhotograph(const std::string& path, int seed) {
-    Ref<Bitmap24> picture = Ref<Bitmap24>::Adopt(CreateBitmap24());
-    if (!picture || !picture->Create(240, 180)) return false;
-    for (int y = 0; y < 180; ++y) {
-        std::uint8_t* row = picture->GetRows()[y];
-        for (int x = 0; x < 240; ++x) {
-            const int dx = x - 120, dy = y - 90;
-            const bool inside = dx * dx + dy * dy < 85 * 85;
-            row[3 * x] = static_cast<std::uint8_t>(inside ? 60 + x / 2 : 5);
-            row[3 * x + 1] = static_cast<std::uint8_t>(inside ? 40 + y : 5);
-            row[3 * x + 2] = static_cast<std::uint8_t>(inside ? (seed * 37) % 200 + 20 : 5);
-        }
-    }
-    picture->SetFileName(path.c_str());
-    return picture->Save() == 0;
-}
-
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST(OmbrinaCliList, ConvertsEveryListedPhotographAndNamesEachFailure) {
@@ -43,7 +24,7 @@ TEST(OmbrinaCliList, ConvertsEveryListedPhotographAndNamesEachFailure) {
     std::vector<std::string> listed;
     for (int i = 0; i < 35; ++i) {
         listed.push_back(dir / ("photos/photo " + std::to_string(i) + ".jpg"));  // a space in every name
-        ASSERT_TRUE(WritePhotograph(listed.back(), i));
+        ASSERT_TRUE(WriteDiscPhotograph(listed.back(), i));
     }
     // Five that cannot be converted, spread through the list.
     const std::string truncated = dir / "photos/truncated.jpg";
@@ -86,7 +67,7 @@ TEST(OmbrinaCliList, ConvertsEveryListedPhotographAndNamesEachFailure) {
 
 TEST(OmbrinaCliList, AShareOfOnePhotographStillGoesIntoItsFolderMadeWithItsParents) {
     TempDir dir;
-    ASSERT_TRUE(WritePhotograph(dir / "one.jpg", 1));
+    ASSERT_TRUE(WriteDiscPhotograph(dir / "one.jpg", 1));
     WriteText(dir / "list.txt", dir / "one.jpg");  // no line end after the last path
     const Result r = RunOmbrina("convert --from-list " + (dir / "list.txt") + " --lens 魚眼レンズ --max-size 100 -o " +
                                 (dir / "shares/7"));
@@ -96,7 +77,7 @@ TEST(OmbrinaCliList, AShareOfOnePhotographStillGoesIntoItsFolderMadeWithItsParen
 
 TEST(OmbrinaCliList, ListsThatAreNotListsAreRefusedBeforeAnythingIsConverted) {
     TempDir dir;
-    ASSERT_TRUE(WritePhotograph(dir / "photo.jpg", 1));
+    ASSERT_TRUE(WriteDiscPhotograph(dir / "photo.jpg", 1));
     WriteText(dir / "blank.txt", "\n\r\n\n");
     WriteText(dir / "nul.txt", dir / "photo.jpg" + std::string("\n") + std::string("a\0b", 3) + "\n");
     WriteText(dir / "huge.txt", std::string(100000, 'x'));
@@ -121,8 +102,8 @@ TEST(OmbrinaCliList, ListsThatAreNotListsAreRefusedBeforeAnythingIsConverted) {
 
 TEST(OmbrinaCliList, ReadsTheListFromStandardInput) {
     TempDir dir;
-    ASSERT_TRUE(WritePhotograph(dir / "a.jpg", 1));
-    ASSERT_TRUE(WritePhotograph(dir / "b.jpg", 2));
+    ASSERT_TRUE(WriteDiscPhotograph(dir / "a.jpg", 1));
+    ASSERT_TRUE(WriteDiscPhotograph(dir / "b.jpg", 2));
     WriteText(dir / "list.txt", dir / "a.jpg" + "\n" + (dir / "b.jpg") + "\n");
     const Result r = RunOmbrina("convert --from-list - --lens 魚眼レンズ --max-size 100 -o " + (dir / "out") + " < " +
                                 (dir / "list.txt"));

@@ -20,6 +20,11 @@ Result RunOmbrina(const std::string& arguments);
 // A shipped sample photograph, quoted for the shell.
 std::string Sample(const char* name);
 
+// A small fisheye-like photograph of 240 × 180: a bright disc (by default of radius 85 around
+// (120, 89) from the top left) on black, with a ramp inside that `seed` varies. False when it
+// cannot be written.
+bool WriteDiscPhotograph(const std::string& path, int seed, int centerX = 120, int centerYFromTop = 89, int radius = 85);
+
 struct TempDir {
     std::filesystem::path path;
     TempDir();

@@ -5,6 +5,7 @@
 
 #include "kestrin_profiles.h"
 #include "lens/lens_conversion.h"
+#include "lens_circle_detect.h"
 #include "lens_circle_text.h"
 #include "lens_fit.h"
 #include "memory_budget.h"
@@ -41,6 +42,7 @@ struct ConvertOptions {
     int rotate = 0;
     std::string format = "jpg";
     bool force = false;  // convert photographs that are panoramas already
+    bool detect = false; // look for the lens circle on each photograph
 };
 
 bool ParseFilter(const std::string& text, int& profile) {
@@ -118,11 +120,12 @@ bool ReadOptions(const CliArgs& args, ConvertOptions& o, std::string& error) {
     return true;
 }
 
-// The lens circle: the dialog's placement from the lens's defaults, then what the user gave, in
-// picture coordinates (origin top left, y down).
-bool Placement(const ConvertOptions& o, const LensInfo& lens, int w, int h, LensPlacement& p, std::string& error) {
+// The lens circle: the dialog's placement from the lens's defaults, or the circle found on the
+// photograph, then what the user gave, in picture coordinates (origin top left, y down).
+bool Placement(const ConvertOptions& o, const LensInfo& lens, int w, int h, const corvato::CircleDetection& found,
+               LensPlacement& p, std::string& error) {
     const LensKind kind = lens.viewType == 3 ? LensKind::Round : LensKind::Fisheye;
-    p = corvato::DialogPlacement(LoadLensDefaults(lens.path), w, h, kind);
+    p = corvato::PlacementOfDetection(found, corvato::DialogPlacement(LoadLensDefaults(lens.path), w, h, kind));
     if (o.centerX) {
         if (*o.centerX < 0 || *o.centerX >= w || *o.centerY < 0 || *o.centerY >= h) {
             error = "--center lies outside the " + std::to_string(w) + "×" + std::to_string(h) + " photograph";
@@ -203,13 +206,25 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
             return false;
         }
     }
+    const bool circleUsed = lens.viewType != 0 && !lens.dontConvert;
+    const LensKind kind = lens.viewType == 3 ? LensKind::Round : LensKind::Fisheye;
+    corvato::CircleDetection found;
+    std::string notes;
+    if (o.detect && circleUsed) {
+        found = corvato::DetectLensCircle(*photo, kind);
+        if (found.found)
+            notes += kind == LensKind::Round && !found.innerFound
+                         ? "\n  note: lens circle found on the photograph (the inner circle from the lens's defaults)"
+                         : "\n  note: lens circle found on the photograph";
+        else
+            warnings += (warnings.empty() ? "" : "\n") + photoPath + ": warning: no lens circle found (" +
+                        found.problem + "); the lens's defaults are used";
+    }
     LensPlacement placement;
-    if (!Placement(o, lens, photo->Width(), photo->Height(), placement, error)) {
+    if (!Placement(o, lens, photo->Width(), photo->Height(), found, placement, error)) {
         report = photoPath + ": " + error;
         return false;
     }
-    const bool circleUsed = lens.viewType != 0 && !lens.dontConvert;
-    const LensKind kind = lens.viewType == 3 ? LensKind::Round : LensKind::Fisheye;
     if (circleUsed)
         for (const std::string& warning :
              corvato::LensFitWarnings(placement, kind, photo->Width(), photo->Height()))
@@ -223,7 +238,6 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
     corvato::ConversionChoices choices;
     choices.filterProfile = o.filter;
     choices.rotationPosition = corvato::AllowedRotationPosition(state, o.rotate);
-    std::string notes;
     if (choices.rotationPosition != o.rotate)
         notes += "\n  note: the lens circle runs off the photograph, which then turns only by quarter turns as in "
                  "the dialog: --rotate " + std::to_string(o.rotate) + " taken as " +
@@ -307,7 +321,7 @@ std::string BatchFolderProblem(const std::string& out, std::size_t photoCount) {
 int RunConvert(int argc, char** argv) {
     CliArgs args({"output", "lens", "center", "radius", "inner", "north", "max-size", "max-width", "sample",
                   "quality", "filter", "rotate", "format", "threads", "memory", "from-list"},
-                 {"help", "force"});
+                 {"help", "force", "detect"});
     std::string error;
     if (!args.Parse(argc, argv, 2, error)) {
         Complain(error);
@@ -323,6 +337,7 @@ int RunConvert(int argc, char** argv) {
         return 2;
     }
     o.force = args.Has("force");
+    o.detect = args.Has("detect");
     std::vector<std::string> photos = args.Positional();
     const auto list = args.Value("from-list");
     if (list && !ReadPhotoList(*list, photos, error)) {
