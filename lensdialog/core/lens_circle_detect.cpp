@@ -95,12 +95,29 @@ float PhotoSample(const Bitmap24& photo, double x, double y, double tx, double t
     return sum / 3;
 }
 
+bool Refuse(CircleDetection& result, CircleProblem why) {
+    static const char* const kSentences[] = {
+        "",
+        "only fisheye and round lenses have a lens circle to find",
+        "the photograph is too small to find a lens circle on",
+        "the photograph has no dark surround: the lens image seems to fill it",
+        "the photograph is too dark to tell its picture from the dark surround of the lens",
+        "too little of the lens circle's edge lies on the photograph to tell the circle",
+        "the lens circle's edge is not sharp enough on the photograph to place the circle",
+        "the edge of the picture is not round: it does not look like a lens circle",
+    };
+    result.found = false;
+    result.why = why;
+    result.problem = kSentences[static_cast<int>(why)];
+    return false;
+}
+
 struct Levels {
     float dark = 0;       // the surround
     float threshold = 0;  // above it is picture
 };
 
-bool FindLevels(const Plane& plane, Levels& levels, std::string& problem) {
+bool FindLevels(const Plane& plane, Levels& levels, CircleDetection& result) {
     std::array<std::size_t, 257> histogram{};
     for (const float v : plane.values) ++histogram[static_cast<std::size_t>(std::clamp(v, 0.0f, 256.0f))];
     const std::size_t total = plane.values.size();
@@ -113,25 +130,16 @@ bool FindLevels(const Plane& plane, Levels& levels, std::string& problem) {
         return 256.0f;
     };
     levels.dark = percentile(0.01, 0);
-    if (levels.dark > 64) {
-        problem = "the photograph has no dark surround: the lens image seems to fill it";
-        return false;
-    }
+    if (levels.dark > 64) return Refuse(result, CircleProblem::kNoDarkSurround);
     const int pictureFrom = std::min(256, static_cast<int>(levels.dark) + 12);
     std::size_t picture = 0;
     for (int i = pictureFrom; i <= 256; ++i) picture += histogram[i];
-    if (picture < total / 20) {
-        problem = "the photograph is too dark to tell its picture from the dark surround of the lens";
-        return false;
-    }
+    if (picture < total / 20) return Refuse(result, CircleProblem::kTooDark);
     const float content = percentile(0.5, pictureFrom);
     levels.threshold = levels.dark + std::clamp(0.25f * (content - levels.dark), 6.0f, 40.0f);
     std::size_t darker = 0;
     for (const float v : plane.values) darker += v < levels.threshold;
-    if (darker < total / 50) {
-        problem = "the photograph has no dark surround: the lens image seems to fill it";
-        return false;
-    }
+    if (darker < total / 50) return Refuse(result, CircleProblem::kNoDarkSurround);
     return true;
 }
 
@@ -305,17 +313,17 @@ std::vector<Point> FineRim(const Bitmap24& photo, const Levels& levels, double c
 CircleDetection DetectLensCircle(const Bitmap24& photo, LensKind kind) {
     CircleDetection result;
     if (kind != LensKind::Fisheye && kind != LensKind::FisheyeAlt && kind != LensKind::Round) {
-        result.problem = "only fisheye and round lenses have a lens circle to find";
+        Refuse(result, CircleProblem::kNoLensCircle);
         return result;
     }
     if (photo.Width() < 16 || photo.Height() < 16 || photo.GetRows() == nullptr) {
-        result.problem = "the photograph is too small to find a lens circle on";
+        Refuse(result, CircleProblem::kTooSmall);
         return result;
     }
     const int factor = std::max(1, (std::max(photo.Width(), photo.Height()) + kWorkSide - 1) / kWorkSide);
     const Plane plane = ReducedLuminance(photo, factor);
     Levels levels;
-    if (!FindLevels(plane, levels, result.problem)) return result;
+    if (!FindLevels(plane, levels, result)) return result;
 
     // Start from the middle of the picture, then follow the rim from the circle found so far.
     double sx = 0, sy = 0, n = 0;
@@ -332,7 +340,7 @@ CircleDetection DetectLensCircle(const Bitmap24& photo, LensKind kind) {
         cx = nx, cy = ny, r = nr;
     }
     if (!(r > 8) || rim.size() < kRays / 8 || OneSidedness(rim, cx, cy) > 0.75) {
-        result.problem = "too little of the lens circle's edge lies on the photograph to tell the circle";
+        Refuse(result, CircleProblem::kTooLittleEdge);
         return result;
     }
 
@@ -347,14 +355,14 @@ CircleDetection DetectLensCircle(const Bitmap24& photo, LensKind kind) {
         fx = nx, fy = ny, fr = nr;
     }
     if (fine.size() < kRays / 8 || OneSidedness(fine, fx, fy) > 0.75) {
-        result.problem = "the lens circle's edge is not sharp enough on the photograph to place the circle";
+        Refuse(result, CircleProblem::kEdgeNotSharp);
         return result;
     }
     std::vector<double> misfit;
     for (const Point& p : fine) misfit.push_back(std::abs(std::hypot(p.x - fx, p.y - fy) - fr));
     std::nth_element(misfit.begin(), misfit.begin() + misfit.size() / 2, misfit.end());
     if (misfit[misfit.size() / 2] > std::max(1.5, 0.01 * fr)) {
-        result.problem = "the edge of the picture is not round: it does not look like a lens circle";
+        Refuse(result, CircleProblem::kEdgeNotRound);
         return result;
     }
     result.found = true;

@@ -12,6 +12,18 @@ class Bitmap24;
 
 namespace corvato {
 
+// Why no circle was found; each has its sentence in `CircleDetection::problem`.
+enum class CircleProblem {
+    kNone,
+    kNoLensCircle,     // the lens kind has no circle (ordinary photographs, finished panoramas)
+    kTooSmall,         // the photograph is too small
+    kNoDarkSurround,   // the picture fills the photograph
+    kTooDark,          // picture and surround cannot be told apart
+    kTooLittleEdge,    // too little of the circle lies on the photograph
+    kEdgeNotSharp,     // the rim is too soft to place
+    kEdgeNotRound,     // the edge of the picture is not a circle
+};
+
 struct CircleDetection {
     bool found = false;
     // Memory coordinates as LensPlacement uses them: column, row counted from the bottom line,
@@ -21,6 +33,7 @@ struct CircleDetection {
     double outerRadius = 0;
     bool innerFound = false;  // round lenses: the dark centre was found too
     double innerRadius = 0;
+    CircleProblem why = CircleProblem::kNone;
     std::string problem;      // why nothing was found, as a sentence for the user
 };
 

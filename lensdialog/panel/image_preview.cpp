@@ -158,14 +158,32 @@ void ImagePreview::StoreCircle(const PreviewCircle& before, const PreviewCircle&
         round->nRadiusInner = after.radiusInner;
         if (after.north != before.north) round->dAngleNorthDirection = NorthInRange(after.north - angle_);
     }
-    if (IsFisheye(state_->viewType)) {
-        PreviewCircle stored;
-        stored.centreX = lens.ptCenter.x;
-        stored.centreY = lens.ptCenter.y;
-        stored.radiusOuter = lens.nRadiusOuter;
-        state_->circleExceedsPhoto = CircleExceeds(stored, state_->photoWidth, state_->photoHeight);
-    }
+    NoteCircleExceeds();
     modified_ = true;
+}
+
+void ImagePreview::NoteCircleExceeds() {
+    if (!IsFisheye(state_->viewType)) return;
+    const LensModel& lens = *state_->lens;
+    PreviewCircle stored;
+    stored.centreX = lens.ptCenter.x;
+    stored.centreY = lens.ptCenter.y;
+    stored.radiusOuter = lens.nRadiusOuter;
+    state_->circleExceedsPhoto = CircleExceeds(stored, state_->photoWidth, state_->photoHeight);
+}
+
+bool ImagePreview::PlaceCircle(const LensPlacement& placement) {
+    if (!HasCircle()) return false;
+    LensModel& lens = *state_->lens;
+    lens.ptCenter.x = placement.centerX;
+    lens.ptCenter.y = placement.centerY;
+    lens.nRadiusOuter = placement.radiusOuter;
+    if (auto* round = dynamic_cast<RoundLens*>(&lens)) round->nRadiusInner = placement.radiusInner;
+    NoteCircleExceeds();
+    modified_ = true;
+    Redraw();
+    emit circleEdited();
+    return true;
 }
 
 void ImagePreview::LayOut() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "corvato_filters.h"
+#include "lens_settings.h"
 #include "picture/bitmap.h"
 #include "preview_geometry.h"
 
@@ -41,6 +42,10 @@ public:
     Ref<Bitmap24> ComparisonPicture() const;
     FilterParams ViewFilterParams() const { return params_; }
 
+    // Puts the lens circle where `placement` says (photograph pixels, unturned, as the lens record
+    // keeps them) as an edit would, and redraws. False when the photograph has no circle to place.
+    bool PlaceCircle(const LensPlacement& placement);
+
     // What the window shows and holds, for the panel and for tests.
     const PreviewPlacement& Placement() const { return placement_; }
     int SelectedPart() const { return part_; }
@@ -69,6 +74,8 @@ private:
     PreviewCircle ShownCircle() const;
     // Writes an edited shown circle back into the lens record, turning the centre back.
     void StoreCircle(const PreviewCircle& before, const PreviewCircle& after);
+    // Whether a fisheye circle now runs off the photograph (which allows only quarter turns).
+    void NoteCircleExceeds();
     void LayOut();
     void Redraw();
     void DrawCircle(class QPainter& painter) const;

@@ -5,10 +5,14 @@
 #include "filter_knob.h"
 #include "image_preview.h"
 #include "kestrin_profiles.h"
+#include "lens/round_lens.h"
+#include "lens_circle_detect.h"
 #include "lens_link.h"
 #include "lens_settings_store.h"
+#include "message_box.h"
 #include "photo_rotation.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +56,8 @@ SettingsPanel::SettingsPanel(QObject* dialog, QWidget* parent) : QWidget(parent)
     knob_ = new FilterKnob(profileCount_, this);
     knob_->setValue(EncodeProfileNumber(0));
     compare_ = new QPushButton(QString::fromUtf8("比較..."), this);
+    detect_ = new QPushButton(QString::fromUtf8("円を検出"), this);
+    detect_->setToolTip(QString::fromUtf8("写真の中からレンズの円を探して合わせます"));
     lensLabel_ = new QLabel(QString::fromUtf8("レンズ種別:"), this);
     lensList_ = new QComboBox(this);
     rotationLabel_ = new QLabel(QString::fromUtf8("回転"), this);
@@ -73,10 +79,12 @@ SettingsPanel::SettingsPanel(QObject* dialog, QWidget* parent) : QWidget(parent)
     rotationLabel_->adjustSize();
     rotationLabel_->resize(std::max(rotationLabel_->width(), kRotationLabelWidth), rotationLabel_->height());
     compare_->resize(kQualityLabelWidth, compare_->sizeHint().height());
+    detect_->resize(kQualityLabelWidth, detect_->sizeHint().height());
 
     connect(compare_, &QPushButton::clicked, this, [this] {
         if (state_ != nullptr && state_->photo) emit compareRequested();
     });
+    connect(detect_, &QPushButton::clicked, this, &SettingsPanel::DetectCircle);
     connect(lensList_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) PostWindowMessage(dialog_, kUmLensChanged, 0, index);
     });
@@ -143,7 +151,44 @@ Ref<Bitmap24> SettingsPanel::ComparisonPicture() const { return preview_->Compar
 
 FilterParams SettingsPanel::ViewFilterParams() const { return preview_->ViewFilterParams(); }
 
-void SettingsPanel::RefreshControls() { compare_->setEnabled(state_ != nullptr && state_->photo); }
+void SettingsPanel::RefreshControls() {
+    compare_->setEnabled(state_ != nullptr && state_->photo);
+    detect_->setEnabled(state_ != nullptr && state_->unfiltered && state_->lens && !state_->dontConvert &&
+                        state_->viewType >= 1 && state_->viewType <= 3);
+}
+
+void SettingsPanel::DetectCircle() {
+    if (!detect_->isEnabled()) return;
+    // The circle is looked for on the photograph as decoded: the lens record keeps it unturned.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CircleDetection found = DetectLensCircle(*state_->unfiltered, static_cast<LensKind>(state_->viewType));
+    QApplication::restoreOverrideCursor();
+    if (!found.found) {
+        static const char* const kWhy[] = {
+            "",
+            "このレンズにはレンズの円がありません。",
+            "写真が小さすぎます。",
+            "写真に周りの暗い部分がありません。画像が写真いっぱいに写っているようです。",
+            "写真が暗すぎて、画像と周りの暗い部分を見分けられません。",
+            "写真に写っているレンズの円の縁が少なすぎます。",
+            "レンズの円の縁がはっきりしません。",
+            "画像の縁が円になっていません。",
+        };
+        ShowMessage(this,
+                    QString::fromUtf8("レンズの円が見つかりませんでした。\n") +
+                        QString::fromUtf8(kWhy[static_cast<int>(found.why)]) +
+                        QString::fromUtf8("\n円はそのままです。マウスで合わせてください。"),
+                    MessageIcon::kInformation);
+        return;
+    }
+    const LensModel& lens = *state_->lens;
+    LensPlacement current;
+    current.centerX = lens.ptCenter.x;
+    current.centerY = lens.ptCenter.y;
+    current.radiusOuter = lens.nRadiusOuter;
+    if (const auto* round = dynamic_cast<const RoundLens*>(&lens)) current.radiusInner = round->nRadiusInner;
+    preview_->PlaceCircle(PlacementOfDetection(found, current));
+}
 
 bool SettingsPanel::event(QEvent* event) {
     if (const WindowMessage* message = MessageOf(event)) {
@@ -187,6 +232,7 @@ void SettingsPanel::LayOutControls() {
     qualityLabel_->move(4, q + 106);
     knob_->move(0, q + 122);
     compare_->move(0, q + 212);
+    detect_->move(0, q + 218 + compare_->height());
     const int previewWidth = std::max(0, width - qualityLabel_->width() - 41);
     const int previewHeight = std::max(0, height - 45);
     preview_->setGeometry(90, 0, previewWidth, previewHeight);

@@ -1,6 +1,6 @@
 // The dialog's first page, 撮影画像: the lens photograph preview with its lens circle, the lens
-// information list, the rotation slider, the picture-quality knob, the comparison button and the
-// link to the lens maker's page.
+// information list, the rotation slider, the picture-quality knob, the comparison button, the
+// button that finds the lens circle on the photograph and the link to the lens maker's page.
 #pragma once
 
 #include "corvato_filters.h"
@@ -64,6 +64,7 @@ public:
     QComboBox* LensList() const { return lensList_; }
     LensLink* Link() const { return link_; }
     QPushButton* CompareButton() const { return compare_; }
+    QPushButton* DetectButton() const { return detect_; }
 
 signals:
     // The comparison button was pressed while a photograph is shown.
@@ -82,6 +83,8 @@ private:
     void KnobTurned(int position);
     void RotationActionTriggered(int action);
     void RotationChanged(int position);
+    // Looks for the lens circle on the photograph and places it there, or says why it cannot.
+    void DetectCircle();
 
     QObject* dialog_;
     std::vector<LensInfo> lenses_;
@@ -93,6 +96,7 @@ private:
     QLabel* qualityLabel_ = nullptr;
     FilterKnob* knob_ = nullptr;
     QPushButton* compare_ = nullptr;
+    QPushButton* detect_ = nullptr;
     QLabel* lensLabel_ = nullptr;
     QComboBox* lensList_ = nullptr;
     QLabel* rotationLabel_ = nullptr;

@@ -8,7 +8,9 @@
 #include "filter_knob.h"
 #include "image_preview.h"
 #include "lens_link.h"
+#include "lens/lens_model.h"
 #include "lens_settings_store.h"
+#include "message_box.h"
 #include "panel_fixture.h"
 #include "preview_geometry.h"
 
@@ -207,6 +209,84 @@ TEST(PanelSettings, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(panel.Knob()->pos().x(), 0);
     EXPECT_LT(preview.right(), 800 - 27);  // clear of the rotation label
     EXPECT_EQ(panel.CompareButton()->pos().y() - panel.Knob()->pos().y(), 212 - 122);
+}
+
+}  // namespace
+
+namespace {
+
+// A photograph of a fisheye's bright disc of radius `radius` around (cx, cy) (memory rows) on black.
+Ref<Bitmap24> DiscPhoto(int width, int height, int cx, int cy, int radius) {
+    auto photo = Ref<Bitmap24>::Adopt(CreateBitmap24());
+    EXPECT_EQ(photo->Create(width, height), 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) < radius * radius;
+            for (int c = 0; c < 3; ++c)
+                photo->GetRows()[y][3 * x + c] = static_cast<std::uint8_t>(inside ? 90 + (x + c * y) % 120 : 3);
+        }
+    return photo;
+}
+
+TEST(PanelSettings, TheDetectButtonPlacesTheCircleFoundOnThePhotographOrSaysWhyNot) {
+    ShippedFolder folder;
+    std::vector<QString> messages;
+    const MessageBoxHook previous =
+        SetMessageBoxHook([&](QWidget*, const QString& text, MessageIcon) { messages.push_back(text); });
+    const LensPlacement defaults{200, 150, 0, 140, 0};
+    const struct {
+        const char* name;
+        Ref<Bitmap24> photo;
+        bool found;
+    } cases[] = {
+        {"an off-centre disc", DiscPhoto(400, 300, 250, 130, 90), true},
+        {"no disc at all", DiscPhoto(400, 300, 200, 150, 400), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        auto state = std::make_unique<LensPhotoState>();
+        std::string error;
+        ASSERT_TRUE(TakePhotoIn(c.photo.get(), folder.Lens("fisheye-180.ivl"), defaults, {}, *state, error)) << error;
+        LensChangeLog dialog;
+        SettingsPanel panel(&dialog);
+        panel.resize(800, 560);
+        panel.show();
+        panel.ShowPhoto(state.get());
+        QSignalSpy edited(panel.Preview(), &ImagePreview::circleEdited);
+        ASSERT_TRUE(panel.DetectButton()->isEnabled());
+        QTest::mouseClick(panel.DetectButton(), Qt::LeftButton);
+        const LensModel& lens = *state->lens;
+        if (c.found) {
+            EXPECT_NEAR(lens.ptCenter.x, 250, 1);
+            EXPECT_NEAR(lens.ptCenter.y, 130, 1);
+            EXPECT_NEAR(lens.nRadiusOuter, 90, 1);
+            EXPECT_EQ(edited.count(), 1);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(lens.ptCenter.x, defaults.centerX);
+            EXPECT_EQ(lens.ptCenter.y, defaults.centerY);
+            EXPECT_EQ(lens.nRadiusOuter, defaults.radiusOuter);
+            EXPECT_EQ(edited.count(), 0);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("レンズの円が見つかりませんでした。")));
+        }
+    }
+    SetMessageBoxHook(previous);
+}
+
+TEST(PanelSettings, TheDetectButtonIsOnlyForLensesWithACircle) {
+    ShippedFolder folder;
+    LensChangeLog dialog;
+    SettingsPanel panel(&dialog);
+    EXPECT_FALSE(panel.DetectButton()->isEnabled());  // no photograph yet
+    for (const auto& [file, enabled] : {std::pair{"round-360.ivl", true}, std::pair{"standard.ivl", false},
+                                        std::pair{"fisheye-panorama.ivl", false}}) {
+        auto state = TakeIn(folder, file, 400, 300, {200, 150, 40, 140, 0});
+        panel.ShowPhoto(state.get());
+        EXPECT_EQ(panel.DetectButton()->isEnabled(), enabled) << file;
+        panel.ShowPhoto(nullptr);
+    }
 }
 
 }  // namespace
