@@ -115,6 +115,8 @@ TEST(LengthText, ReadsTypedTextTruncatedToMicrometres) {
         {"96", kUnitPixel, 96, 25400},
         {"100", kUnitPixel, 72, 35277},        // 35277.7…: cut, not rounded
         {"1e9", kUnitCentimetre, 96, INT_MAX},  // beyond the int range
+        {"300000", kUnitCentimetre, 96, INT_MAX},
+        {"100000", kUnitInch, 96, INT_MAX},
         {"214748.3647", kUnitCentimetre, 96, INT_MAX},
         {"", kUnitCentimetre, 96, std::nullopt},
         {"abc", kUnitCentimetre, 96, std::nullopt},

@@ -25,6 +25,7 @@ TEST(PreviewScale, FitsA3InTheAreaLess48PixelsAtMost100Percent) {
         {kOrientationLandscape, 800, 600, kDpi, 473},   // 752 × 25400 / (96 × 420): the width decides
         {kOrientationPortrait, 800, 600, kDpi, 347},    // 552 × 25400 / (96 × 420): the height decides
         {kOrientationLandscape, 800, 600, {120, 96}, 378},
+        {kOrientationPortrait, 800, 600, {96, 120}, 278},
         {kOrientationLandscape, 10000, 10000, kDpi, 1000},
         {kOrientationLandscape, 48, 600, kDpi, 1},      // nothing left: still drawable
         {kOrientationLandscape, 800, 600, {0, 0}, 1},
@@ -150,13 +151,29 @@ TEST_F(CornerDragTest, NotMovingLeavesTheFrameAsItWas) {
 }
 
 TEST(FrameWriteBack, UsesTheScaleAndDpi) {
-    // The frame the top-left drag stopped at, on the A3 sheet at 47.3 %.
-    LayoutSettings layout = DefaultLayout();
-    WriteFrameToLayout({246, 146, 300, 200}, {24, 34, 775, 565}, 473, kDpi, layout);
-    EXPECT_EQ(layout.pictureX, 124090);  // ((236 + 222000) / 473) × 25400 / 96, rounded
-    EXPECT_EQ(layout.pictureY, 62706);
-    EXPECT_EQ(layout.pictureWidth, 30427);  // (54500 / 473) × 25400 / 96: the 30 mm frame
-    EXPECT_EQ(layout.pictureHeight, 30427);
+    // Frames on the A3 sheet at 47.3 %, whose paper rectangle is (24, 34, 775, 565).
+    struct Case {
+        PixelRect frame;
+        ScreenDpi dpi;
+        int x, y, width, height;
+    };
+    const Case cases[] = {
+        // The frame the top-left drag stopped at: x = ((236 + 222 × 1000) / 473) × 25400 / 96, rounded;
+        // the 30 mm frame is 54 pixels, (54500 / 473) × 25400 / 96.
+        {{246, 146, 300, 200}, kDpi, 124090, 62706, 30427, 30427},
+        // 76 pixels are 160.7 at 100 %: the half scale added before the division rounds to 161.
+        {{100, 146, 300, 200}, kDpi, 42598, 62706, 111919, 30427},
+        {{100, 146, 300, 200}, {72, 144}, 56797, 41804, 149225, 20285},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.left << " @ " << c.dpi.x << "x" << c.dpi.y);
+        LayoutSettings layout = DefaultLayout();
+        WriteFrameToLayout(c.frame, {24, 34, 775, 565}, 473, c.dpi, layout);
+        EXPECT_EQ(layout.pictureX, c.x);
+        EXPECT_EQ(layout.pictureY, c.y);
+        EXPECT_EQ(layout.pictureWidth, c.width);
+        EXPECT_EQ(layout.pictureHeight, c.height);
+    }
 }
 
 TEST(FrameWriteBack, RoundTripsStayWithinAPixel) {

@@ -81,6 +81,8 @@ TEST(LensPlacement, TruncatesCentreAndRadiusAndRefusesAbsurdValues) {
         {{0.5, 0.5, 1.0}, 200, 100, true, {100, 50, 50}},
         {{0.25, 0.2, 0.8}, 201, 101, true, {50, 80, 40}},  // y counted from the bottom row
         {{0.5, 0.5, 1e9}, 200, 100, false, {}},
+        {{0.5, 0.5, 20}, 200, 100, false, {}},              // a circle five photographs wide
+        {{0.5, 0.5, 16}, 200, 100, true, {100, 50, 800}},   // four are still a lens
         {{0.5, 0.5, 0}, 200, 100, false, {}},
         {{0.5, 0.5, -1}, 200, 100, false, {}},
         {{0.5, 0.5, 0.01}, 200, 100, false, {}},            // half a pixel
