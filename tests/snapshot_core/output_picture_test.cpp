@@ -1,8 +1,8 @@
 // The picture that is copied, saved or printed, and the size limit of copies.
 #include "output_picture.h"
 #include "layout_rules.h"
+#include "snapshot_job_types.h"
 #include "source_preparation.h"
-#include "job_types.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The preview's motion arithmetic: pacing, steps, zoom limits and one frame of motion.
 #include "preview_motion.h"
+#include "snapshot_job_types.h"
 #include "source_preparation.h"
-#include "job_types.h"
 #include "test_pictures.h"
 
 #include "view/view_renderer.h"

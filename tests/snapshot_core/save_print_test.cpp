@@ -61,6 +61,12 @@ TEST(SaveName, TheOfferedNameIsTheSourcesBaseName) {
     EXPECT_EQ(DefaultSaveName(std::string(400, 'a') + ".jpg").size(), 258);
 }
 
+TEST(SaveName, TheLoadingNoteAndThePrintJobNameTheFileWithoutFolder) {
+    EXPECT_EQ(LoadingNoteText("/home/u/写真/撮影.jpg"), QString::fromUtf8("\"撮影.jpg\"を読み込んでいます..."));
+    EXPECT_EQ(PrintDocumentName("C:\\pics\\pano.jpg"), QString::fromUtf8("pano.jpg - パノラマ印刷"));
+    EXPECT_EQ(PrintDocumentName("%s%d"), QString::fromUtf8("%s%d - パノラマ印刷"));
+}
+
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;

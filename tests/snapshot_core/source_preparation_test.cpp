@@ -1,7 +1,7 @@
 // Preparing the three kinds of source: the delivered fisheye lens for a lens photograph without
 // one, its placement from LensLock.ini, the shade ratios, and hostile lens files.
+#include "snapshot_job_types.h"
 #include "source_preparation.h"
-#include "job_types.h"
 #include "test_pictures.h"
 
 #include "shipped_lenses.h"
