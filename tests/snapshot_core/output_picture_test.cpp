@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace snapshot {
 namespace {
@@ -130,6 +131,31 @@ TEST_F(OutputPictureTest, APanoramaIsRenderedInPerspectiveOrAsTheWideStrip) {
     }
 }
 
+TEST_F(OutputPictureTest, TheWideViewShowsTheWholeTurnThePerspectiveOnlyPartOfIt) {
+    Ref<Bitmap24> halves = snapshot_test::TwoColourPicture(512, 256, 256, kRed, kBlue);
+    Ref<Panorama> panorama = Ref<Panorama>::Adopt(CreatePanorama(512, 256));
+    panorama->SetPicture(halves.get());
+    ASSERT_TRUE(PrepareFromPanorama(job, panorama.get()));
+    job.liveView->SetAzimuth(1.5);
+    auto coloursInMiddleRow = [](const Bitmap24& picture) {
+        int red = 0, blue = 0;
+        for (int x = 0; x < picture.Width(); ++x) {
+            red += PixelAt(picture, x, picture.Height() / 2) == kRed;
+            blue += PixelAt(picture, x, picture.Height() / 2) == kBlue;
+        }
+        return std::pair{red, blue};
+    };
+    Ref<Bitmap24> perspective = MakeOutputPicture(job, 96);
+    job.layout.wideView = true;
+    Ref<Bitmap24> wide = MakeOutputPicture(job, 96);
+    ASSERT_TRUE(perspective && wide);
+    const auto [perspectiveRed, perspectiveBlue] = coloursInMiddleRow(*perspective);
+    EXPECT_TRUE(perspectiveRed == 0 || perspectiveBlue == 0);
+    const auto [wideRed, wideBlue] = coloursInMiddleRow(*wide);
+    EXPECT_GT(wideRed, 30);
+    EXPECT_GT(wideBlue, 30);
+}
+
 TEST_F(OutputPictureTest, ThePerspectiveFollowsTheLiveView) {
     Ref<Bitmap24> left = snapshot_test::TwoColourPicture(512, 256, 256, kRed, kBlue);
     Ref<Panorama> panorama = Ref<Panorama>::Adopt(CreatePanorama(512, 256));
@@ -163,6 +189,11 @@ TEST_F(OutputPictureTest, SharpeningChangesEdgesOnly) {
     }
     EXPECT_LT(sharpLow, plainLow);
     EXPECT_GT(sharpHigh, plainHigh);
+    // The strength is the picture layer's shift 3.
+    Ref<Bitmap24> expected = Ref<Bitmap24>::Adopt(CreateBitmap24());
+    ASSERT_TRUE(expected->Create(96, 48));
+    ASSERT_TRUE(plain->Sharpen(expected.get(), 3));
+    for (int x = 0; x < 96; ++x) ASSERT_EQ(PixelAt(*sharp, x, 20), PixelAt(*expected, x, 20)) << x;
 }
 
 TEST_F(OutputPictureTest, AbsurdSizesAndMissingSourcesAreRefused) {
