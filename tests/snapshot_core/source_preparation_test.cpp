@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -209,6 +210,17 @@ TEST(SourcePreparation, NullOrEmptySourcesFail) {
     Ref<Bitmap24> empty = Ref<Bitmap24>::Adopt(CreateBitmap24());
     EXPECT_FALSE(PrepareFromPlainPicture(job, empty.get()));
     EXPECT_FALSE(job.plainPictureJob);
+}
+
+TEST(SourcePreparation, APanoramaThatCannotBeShownFails) {
+    for (double above : {std::nan(""), static_cast<double>(INFINITY), -1.5707963267948966}) {
+        SCOPED_TRACE(above);
+        Ref<Panorama> panorama = snapshot_test::PlainPanorama(256, 128, Bgr{1, 2, 3});
+        panorama->GetView().dAngleAbove = above;  // no vertical span, or none at all
+        SnapshotJob job;
+        EXPECT_FALSE(PrepareFromPanorama(job, panorama.get()));
+        EXPECT_FALSE(job.liveView);
+    }
 }
 
 TEST(SourcePreparation, APanoramaIsKeptWithItsLiveView) {
