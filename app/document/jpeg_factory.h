@@ -1,6 +1,7 @@
 // The document keeps its picture as JPEG bytes made here: the libjpeg compressor writes through a
-// 4096-byte block into an output buffer that starts at width × height × 3 + 1024 bytes. Noise and
-// very small pictures can encode larger than that, so the buffer grows rather than lose the picture.
+// 4096-byte block into an output buffer that starts at width × height × 3 + 1024 bytes. A small
+// picture carrying its record text in the comment encodes larger than that, so the buffer grows
+// rather than lose the picture.
 // Allocation failures print one diagnostic line on the standard output and give no bytes.
 #pragma once
 
