@@ -5,6 +5,7 @@
 #include "lens/lens_image.h"
 #include "main_menus.h"
 #include "oskerra_strings.h"
+#include "picture_output_commands.h"
 #include "record/panorama.h"
 
 #include <QDragEnterEvent>
@@ -35,7 +36,7 @@ bool IsOpenableDrop(const QString& path) {
 CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(kTitle);
     BuildMenus(menuBar(), [this](int id) {
-        if (!OnDocumentCommand(id)) emit menuCommand(id);
+        if (!OnDocumentCommand(id) && !(pictureOutput_ && pictureOutput_->OnCommand(id))) emit menuCommand(id);
     });
 
     // The standard tool bar: it carries no buttons but can still be docked like the others.
@@ -50,6 +51,8 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) 
     if (opener) opener->SetAcceptedHook([this](const Corvato::COpenLensFile& accepted) { TakeAccepted(accepted); });
     controlBar_ = new CPanoramaControlBar(std::move(opener), controlDock);
     controlDock->addWidget(controlBar_);
+    pictureOutput_ = new PictureOutputCommands(document_, this);
+    connect(controlBar_, &CPanoramaControlBar::commandRequested, pictureOutput_, &PictureOutputCommands::OnCommand);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, controlDock);
 

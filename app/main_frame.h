@@ -20,6 +20,7 @@ namespace oskerra {
 bool IsOpenableDrop(const QString& path);
 
 class CDocumentArea;
+class PictureOutputCommands;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
 
     CPanoramaControlBar* ControlBar() const { return controlBar_; }
     QWidget* ClientArea() const;
+    // Saving and copying pictures, and their resolution (control bar 1016, 1017, 1018; menu 32786).
+    PictureOutputCommands* PictureOutput() const { return pictureOutput_; }
     COskerraDoc& Document() { return document_; }
     // The status bar's indicator panes in order: KANA, CAPS, NUM, SCRL.
     QList<QLabel*> IndicatorPanes() const { return indicators_; }
@@ -69,6 +72,7 @@ private:
     DocumentFileDialog fileDialog_ = &RunDocumentFileDialog;
     CPanoramaControlBar* controlBar_ = nullptr;
     CDocumentArea* clientArea_ = nullptr;
+    PictureOutputCommands* pictureOutput_ = nullptr;
     QList<QLabel*> indicators_;
 };
 

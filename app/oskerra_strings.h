@@ -16,6 +16,10 @@ inline constexpr int kUpdateByPackages = 201;        // the update menu's notice
 inline constexpr int kSampleFolder = 61457;          // サンプル素材\サンプル画像, below the program's folder
 inline constexpr int kPanoramaInitFailed = 61451;
 inline constexpr int kPanoramaConversionFailed = 61452;
+inline constexpr int kPictureCopied = 101;            // 画像をクリップボードにコピーしました。
+inline constexpr int kPictureSaveFilter = 57612;      // "text|patterns|…||", JPEG then BMP
+inline constexpr int kPictureSaveTitle = 57613;
+inline constexpr int kPictureSaveName = 57614;        // the suggested file name
 }  // namespace oskerra_string
 
 // Command ids shared by the menus, the control bar and the application's routing.

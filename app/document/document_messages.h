@@ -7,3 +7,7 @@ inline constexpr int kMsgNone = 0;
 inline constexpr int kMsgPanoramaInitFailed = 61451;
 // The lens-file dialog's result holds no usable picture or an unknown lens kind.
 inline constexpr int kMsgPanoramaConversionFailed = 61452;
+// A picture could not be saved because its folder does not exist.
+inline constexpr int kMsgSavePathNotFound = 61454;
+// A picture could not be saved for any other reason.
+inline constexpr int kMsgSaveFailed = 61455;

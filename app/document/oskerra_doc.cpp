@@ -3,7 +3,9 @@
 #include "document_messages.h"
 #include "himetric.h"
 #include "initial_folder.h"
+#include "jpeg_factory.h"
 
+#include "error_codes.h"
 #include "file.h"
 #include "picture/scale_blit.h"
 #include "replacing_file.h"
@@ -106,9 +108,7 @@ int COskerraDoc::SetLensPanorama(Bitmap24* picture, const std::string& viewText)
     state_.wide.reset();
     modified_ = true;
     if (!picture) return kMsgPanoramaInitFailed;
-    std::uint32_t length = 0;
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> jpeg(picture->EncodeJpegToMemory(length), &std::free);
-    if (jpeg) state_.stored.picture.assign(jpeg.get(), jpeg.get() + length);
+    EncodePictureData(picture);
     state_.stored.viewText = viewText;
     state_.panorama = Ref<Panorama>::Adopt(BuildPanoramaFromStoredParts(state_.stored.picture, viewText));
     if (!state_.panorama) return kMsgPanoramaInitFailed;
@@ -133,9 +133,7 @@ int COskerraDoc::SetPlainPicture(Bitmap24* picture) {
     state_.plainBitmap.reset();
     modified_ = true;
     if (!picture) return kMsgPanoramaInitFailed;
-    std::uint32_t length = 0;
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> jpeg(picture->EncodeJpegToMemory(length), &std::free);
-    if (jpeg) state_.stored.picture.assign(jpeg.get(), jpeg.get() + length);
+    EncodePictureData(picture);
     state_.plainPicture = Ref<LensImage>::Adopt(CreateLensImage(picture));
     if (!state_.plainPicture) return kMsgPanoramaInitFailed;
     state_.window = PlainWindow{picture->Width(), picture->Height(), 0, 0};
@@ -276,23 +274,27 @@ bool COskerraDoc::SourceSize(int& width, int& height) const {
     return true;
 }
 
-bool COskerraDoc::BuildPlainBitmap() {
-    state_.plainBitmap.reset();
-    int w, h, sw, sh;
-    if (!SourceSize(sw, sh) || !WantedSize(screenDpiX_, screenDpiY_, w, h)) return false;
-    PlainWindow& win = state_.window;
-    if (!FitPlainWindow(win, w, h, sw, sh)) return false;
+Ref<Bitmap24> COskerraDoc::DrawPlain(PlainWindow& win, int w, int h) const {
+    int sw, sh;
+    if (!SourceSize(sw, sh) || !FitPlainWindow(win, w, h, sw, sh)) return {};
     Ref<Bitmap24> bitmap = Ref<Bitmap24>::Adopt(CreateBitmap24());
-    if (!bitmap || !bitmap->Create(w, h)) return false;
+    if (!bitmap || !bitmap->Create(w, h)) return {};
     const std::int64_t W = win.width, H = win.height;
     // The picture is scaled so that the window fills the bitmap, and shifted to the window.
     const std::int64_t drawW = w * std::int64_t{sw} / W, drawH = h * std::int64_t{sh} / H;
     const std::int64_t left = -w * std::int64_t{win.x} / W, top = -w * std::int64_t{win.y} / W;
-    if (drawW > INT_MAX || drawH > INT_MAX || left < INT_MIN || top < INT_MIN) return false;
+    if (drawW > INT_MAX || drawH > INT_MAX || left < INT_MIN || top < INT_MIN) return {};
     ScaleBlit24(bitmap.get(), PlainSource().get(), static_cast<int>(left), static_cast<int>(top),
                 static_cast<int>(drawW), static_cast<int>(drawH));
-    state_.plainBitmap = std::move(bitmap);
-    return true;
+    return bitmap;
+}
+
+bool COskerraDoc::BuildPlainBitmap() {
+    state_.plainBitmap.reset();
+    int w, h;
+    if (!WantedSize(screenDpiX_, screenDpiY_, w, h)) return false;
+    state_.plainBitmap = DrawPlain(state_.window, w, h);
+    return bool(state_.plainBitmap);
 }
 
 bool COskerraDoc::BuildScreen() {
@@ -355,4 +357,52 @@ double COskerraDoc::SetPlainMagnification(double magnification) {
     int sw = 0, sh = 0;
     SourceSize(sw, sh);
     return SetPlainWindowMagnification(state_.window, magnification, sw, sh);
+}
+
+void COskerraDoc::SetResolutionIndex(int index) {
+    resolutionIndex_ = OutputResolutionIndexOf(OutputDpiAt(index));
+}
+
+Ref<Bitmap24> COskerraDoc::MakeOutputPicture() {
+    const double dpi = OutputDpi();
+    if (state_.lensType == 0) {
+        int w, h;
+        if (!WantedSize(dpi, dpi, w, h)) return {};
+        // The output is fitted on a copy, so that saving never moves what the screen shows.
+        PlainWindow window = state_.window;
+        return DrawPlain(window, w, h);
+    }
+    if (!state_.panorama || !BuildOutput(dpi)) return {};
+    if (IsWideMode()) {
+        const WideView* wide = state_.outputWide.get();
+        return CutWideStripBand(wide->GetStrip(0), state_.panorama->GetView(), wide->GetCenterElevation());
+    }
+    return Ref<Bitmap24>::Retain(state_.outputView->GetTarget());
+}
+
+int COskerraDoc::SaveOutput(const std::string& path) {
+    Ref<Bitmap24> picture = MakeOutputPicture();
+    if (!picture) return kMsgNone;
+    picture->SetFileName(path.c_str());
+    int result = path.empty() ? win_error::kPathNotFound : picture->Save();
+    // The name belongs to this save only: a strip kept by the output renderer must not carry it.
+    picture->SetFileName(nullptr);
+    // Creating a file in a folder that does not exist is "file not found" here and "path not
+    // found" where the numbers come from; the file itself is always new, so only the folder can be
+    // missing.
+    if (result == win_error::kFileNotFound) result = win_error::kPathNotFound;
+    if (result == win_error::kSuccess) {
+        ReleaseOutput();
+        return kMsgNone;
+    }
+    return result == win_error::kPathNotFound ? kMsgSavePathNotFound : kMsgSaveFailed;
+}
+
+bool COskerraDoc::EncodePictureData(const Bitmap24* picture) {
+    if (picture == nullptr || picture->Width() <= 0 || picture->Height() <= 0) return false;
+    // The comment goes along: a picture handed over without a view text carries its record there.
+    std::vector<std::uint8_t> bytes;
+    const bool encoded = EncodeJpegFactory(picture, picture->GetComment(), bytes);
+    state_.stored.picture = std::move(bytes);
+    return encoded;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "document_stream.h"
+#include "output_picture.h"
 #include "plain_window.h"
 
 #include "lens/lens_image.h"
@@ -73,6 +74,26 @@ public:
     bool BuildPresentation();
     bool BuildOutput(double dpi);
     void ReleaseOutput();
+
+    // Saved and copied pictures. The resolution index points into kOutputResolutions; an index
+    // outside it is taken as the default.
+    int ResolutionIndex() const { return resolutionIndex_; }
+    void SetResolutionIndex(int index);
+    int OutputDpi() const { return OutputDpiAt(resolutionIndex_); }
+    // What saving and copying put out at the output resolution: the ordinary picture fitted to the
+    // output size, the band of the wide strip the panorama covers, or the whole output view (its
+    // sizes rounded up to 32). Null when there is nothing to show or the picture cannot be built.
+    // The screen's window onto an ordinary picture is left as it is.
+    Ref<Bitmap24> MakeOutputPicture();
+    // Whether there is anything to save or copy: a panorama, or an ordinary picture.
+    bool HasOutputPicture() const { return state_.lensType == 0 ? bool(state_.plainPicture) : bool(state_.panorama); }
+    // Writes the output picture to `path`, its type chosen by the extension; an existing file is
+    // kept when that fails. kMsgNone (also when there is nothing to save), kMsgSavePathNotFound or
+    // kMsgSaveFailed. Success releases the output renderers.
+    int SaveOutput(const std::string& path);
+    // Makes `picture` the document's picture data as JPEG bytes (its comment kept). False, with
+    // the data left as it was, without a usable picture; false with empty data when encoding failed.
+    bool EncodePictureData(const Bitmap24* picture);
 
     // Ordinary-picture navigation.
     void PanPlainPicture(int dx);
@@ -147,11 +168,14 @@ private:
     // The ordinary picture with a reference of the caller's, or null.
     Ref<Bitmap24> PlainSource() const;
     bool SourceSize(int& width, int& height) const;
+    // A width × height picture of the ordinary picture seen through `window` (which is fitted).
+    Ref<Bitmap24> DrawPlain(PlainWindow& window, int width, int height) const;
 
     State state_;
     double screenDpiX_ = 96;
     double screenDpiY_ = 96;
     bool modified_ = false;
+    int resolutionIndex_ = kDefaultOutputResolutionIndex;
     std::string initialFolder_;
 };
 

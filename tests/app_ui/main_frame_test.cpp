@@ -98,7 +98,8 @@ TEST_F(MainFrameTest, MenusCarryTheirTextsAndCommandIds) {
           {"名前を付けて保存(&A)...", 57604, false},
           {"", 0, false},
           {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, true}}},
-        {"ﾂｰﾙ(&T)", {{"アップデート...", 32787, true}}},
+        // The resolution dialog is the window's own: it needs the window's document.
+        {"ﾂｰﾙ(&T)", {{"解像度設定(&R)...", 32786, false}, {"アップデート...", 32787, true}}},
         {"ﾍﾙﾌﾟ(&H)", {{"Ombrina２のﾊﾞｰｼﾞｮﾝ情報(&A)...", 57664, true}}},
     };
     const QList<QAction*> menus = frame->menuBar()->actions();
