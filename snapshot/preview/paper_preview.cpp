@@ -73,10 +73,9 @@ void CPaperPreview::Relayout() {
         geometry_ = ComputePreviewGeometry(job_.layout, width(), height(), Dpi());
         if (!CornerDragActive()) shownFrame_ = geometry_.frame;
         const LayoutSettings& layout = job_.layout;
-        const PaperRecord& paper = kPaperTable[static_cast<std::size_t>(layout.paperIndex)];
-        const bool portrait = layout.orientation == 1;
-        const int paperWidth = portrait ? paper.widthUm : paper.heightUm;
-        const int paperHeight = portrait ? paper.heightUm : paper.widthUm;
+        const PaperSize sheet = PaperSizeInOrientation(SanitisedPaperIndex(layout.paperIndex), layout.orientation);
+        const int paperWidth = sheet.widthUm;
+        const int paperHeight = sheet.heightUm;
         const QString unit = UnitShortName(layout.displayUnit);
         widthLabel_ = QStringLiteral(" %1%2 ")
                           .arg(QString::fromStdString(FormatLength(paperWidth, layout.displayUnit, layout.resolution)), unit);
