@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -94,6 +95,7 @@ private:
     void SetSpeed(int MotionSpeeds::*oneShotSlot, int MotionSpeeds::*continuousSlot, int speed, bool oneShot);
     // Gives the live view the frame's size in device pixels (job's mutex held by the caller).
     void FitLiveViewToFrame();
+    QSize FrameDeviceSize() const;
     // Copies the live view's picture and angles for painting (takes the job's mutex).
     void TakeLiveFrame();
     // Paints everything into the paint buffer (painting steps in paper_preview_paint.cpp).
@@ -120,6 +122,7 @@ private:
 
     // What the frame shows, copied under the job's mutex when the motion thread has a new frame.
     QImage liveImage_;  // the right way up
+    QSize fittedSize_;  // the frame size an ordinary picture's window was last shaped for
     bool liveHasAngles_ = false;
     double liveAzimuth_ = 0, liveElevation_ = 0, liveHorizontalView_ = 0, liveVerticalView_ = 0;
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "layout_rules.h"
+#include "lens/lens_image.h"
+#include "lens/lens_model.h"
 #include "paper_preview.h"
 #include "record/panorama.h"
 #include "source_preparation.h"
