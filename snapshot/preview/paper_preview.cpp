@@ -9,6 +9,7 @@
 #include "source_preparation.h"
 #include "timed_mutex.h"
 #include "view/view_renderer.h"
+#include "view/wide_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -131,6 +132,10 @@ void CPaperPreview::TakeLiveFrame() {
                                        : QImage();
         return;
     }
+    if (wideView_) {
+        TakeWideStrip();
+        return;
+    }
     const ViewRenderer* live = job_.liveView.get();
     if (live == nullptr || live->GetTarget() == nullptr) {
         liveImage_ = QImage();
@@ -142,6 +147,25 @@ void CPaperPreview::TakeLiveFrame() {
     liveElevation_ = live->GetElevation();
     liveHorizontalView_ = live->GetHorizontalFieldOfView();
     liveVerticalView_ = live->GetVerticalFieldOfView();
+}
+
+void CPaperPreview::TakeWideStrip() {
+    // In wide view nothing moves, so the strip is drawn once for each frame size and panorama.
+    const QSize size = FrameDeviceSize();
+    Panorama* panorama = job_.panorama.get();
+    if (!wideStrip_ || wideStripSize_ != size || wideStripPanorama_ != panorama) {
+        wideStrip_.reset();
+        wideStripPanorama_ = panorama;
+        wideStripSize_ = size;
+        Ref<WideView> strip;
+        if (panorama != nullptr && !size.isEmpty())
+            strip = Ref<WideView>::Adopt(CreateWideView(size.width(), size.height(), 1));
+        if (strip && strip->AttachPanorama(panorama) && strip->Draw(kSampleBilinear)) wideStrip_ = strip;
+    }
+    if (wideStrip_ && wideStrip_->GetStrip(0) != nullptr)
+        CopyTopDownRgb32(*wideStrip_->GetStrip(0), liveImage_);
+    else
+        liveImage_ = QImage();
 }
 
 // ---- speeds --------------------------------------------------------------------------------------

@@ -98,6 +98,8 @@ private:
     QSize FrameDeviceSize() const;
     // Copies the live view's picture and angles for painting (takes the job's mutex).
     void TakeLiveFrame();
+    // The whole panorama as a wide strip of the frame's size (job's mutex held).
+    void TakeWideStrip();
     // Paints everything into the paint buffer (painting steps in paper_preview_paint.cpp).
     void RenderBuffer();
     void PaintDesk(class QPainter& painter) const;
@@ -122,7 +124,10 @@ private:
 
     // What the frame shows, copied under the job's mutex when the motion thread has a new frame.
     QImage liveImage_;  // the right way up
-    QSize fittedSize_;  // the frame size an ordinary picture's window was last shaped for
+    QSize fittedSize_;
+    Ref<WideView> wideStrip_;          // what the frame shows in wide view
+    QSize wideStripSize_;
+    const Panorama* wideStripPanorama_ = nullptr;  // the frame size an ordinary picture's window was last shaped for
     bool liveHasAngles_ = false;
     double liveAzimuth_ = 0, liveElevation_ = 0, liveHorizontalView_ = 0, liveVerticalView_ = 0;
 

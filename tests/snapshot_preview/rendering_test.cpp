@@ -102,6 +102,41 @@ TEST_F(RenderingTest, AnOrdinaryPictureFillsTheFrameWithItsShownWindow) {
     }
 }
 
+// How many pixels of the area beside the frame's top right are dark (the info box, over paper).
+int DarkPixelsBesideFrame(const QImage& shot, const snapshot::PixelRect& frame) {
+    int dark = 0;
+    for (int y = frame.top; y < frame.top + 40; ++y)
+        for (int x = frame.right + 24; x < frame.right + 124 && x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100) ++dark;
+        }
+    return dark;
+}
+
+TEST_F(RenderingTest, TheFrameInfoShowsBesideTheFrameWhileDragging) {
+    Open();
+    struct InfoCase {
+        const char* name;
+        bool corner;
+    };
+    for (const InfoCase c : {InfoCase{"view drag", false}, InfoCase{"corner drag", true}}) {
+        SCOPED_TRACE(c.name);
+        const snapshot::PixelRect frame = Frame();
+        EXPECT_EQ(DarkPixelsBesideFrame(preview_->grab().toImage(), frame), 0);
+        const QPoint from = c.corner ? HandleCentre(snapshot::kHandleTopLeft) : FrameCentre();
+        QTest::mousePress(preview_, Qt::LeftButton, Qt::NoModifier, from);
+        MoveMouse(preview_, from + QPoint(1, 0), Qt::LeftButton);
+        const QImage during = preview_->grab().toImage();
+        EXPECT_GT(DarkPixelsBesideFrame(during, Frame()), 1000);
+        QTest::mouseRelease(preview_, Qt::LeftButton, Qt::NoModifier, from + QPoint(1, 0));
+        PumpFor(50);
+        EXPECT_EQ(DarkPixelsBesideFrame(preview_->grab().toImage(), Frame()), 0);
+        const QString path = QDir::temp().filePath(QStringLiteral("ombrina-snapshot-preview-%1.png")
+                                                       .arg(c.corner ? QStringLiteral("corner") : QStringLiteral("view")));
+        if (during.save(path)) std::printf("preview picture: %s\n", path.toLocal8Bit().constData());
+    }
+}
+
 TEST_F(RenderingTest, TheDeskTileJoinsItselfOnEverySide) {
     const QImage tile = snapshot::art::DeskTile(1.0).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(tile.width(), snapshot::art::kDeskTileSize);
