@@ -190,7 +190,7 @@ void CPaperPreview::SetZoomSpeed(int speed, bool oneShot) {
 
 MotionSpeeds CPaperPreview::Speeds() const {
     TimedLock lock(job_.mutex, kJobWait);
-    return speeds_;
+    return lock.Owns() ? speeds_ : MotionSpeeds{};
 }
 
 // ---- mouse ---------------------------------------------------------------------------------------
