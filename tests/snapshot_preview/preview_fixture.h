@@ -3,13 +3,10 @@
 #pragma once
 
 #include "layout_rules.h"
-#include "lens/lens_image.h"
-#include "lens/lens_model.h"
 #include "paper_preview.h"
-#include "record/panorama.h"
+#include "snapshot_job_types.h"
 #include "source_preparation.h"
 #include "timed_mutex.h"
-#include "view/view_renderer.h"
 #include "window_message.h"
 
 #include "event_pump.h"
