@@ -93,7 +93,7 @@ QImage DeskTile(qreal ratio) {
     }
     painter.end();
 
-    // A faint speckle of pores; random per pixel, so it has no seam to show.
+    // A faint sprinkle of pores; random per pixel, so it has no seam to show.
     for (int y = 0; y < tile.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
         for (int x = 0; x < tile.width(); ++x) {

@@ -45,7 +45,8 @@ public:
     ~CPaperPreview() override;
 
     // Recomputes paper, printable area and frame from the job's layout (after a change of paper,
-    // orientation, scale, size or position, or of the window's size) and repaints.
+    // orientation, scale, size, position, unit, resolution or wide view; the window's own resizing
+    // does it by itself), fits the live view to the frame and repaints.
     void Relayout();
 
     // Speeds of the framed view (positive: turn left, turn up, zoom in). Each waits at most
