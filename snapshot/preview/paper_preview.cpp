@@ -328,7 +328,7 @@ void CPaperPreview::resizeEvent(QResizeEvent* event) {
 void CPaperPreview::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (buffer_.isNull() || buffer_.size() != size() * devicePixelRatioF()) RenderBuffer();
-    painter.drawImage(QPoint(0, 0), buffer_);
+    if (!buffer_.isNull()) painter.drawImage(QPoint(0, 0), buffer_);
 }
 
 }  // namespace snapshot
