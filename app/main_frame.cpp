@@ -1,7 +1,6 @@
 #include "main_frame.h"
 
 #include "document/document_messages.h"
-#include "document_area.h"
 #include "lens/lens_image.h"
 #include "main_menus.h"
 #include "oskerra_strings.h"
@@ -18,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <array>
 
@@ -32,10 +32,11 @@ bool IsOpenableDrop(const QString& path) {
     return false;
 }
 
-CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent, ViewOptions viewOptions)
+    : QMainWindow(parent) {
     setWindowTitle(kTitle);
     BuildMenus(menuBar(), [this](int id) {
-        if (!OnDocumentCommand(id)) emit menuCommand(id);
+        if (!OnDocumentCommand(id) && !view_->OnCommand(id)) emit menuCommand(id);
     });
 
     // The standard tool bar: it carries no buttons but can still be docked like the others.
@@ -53,9 +54,17 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) 
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, controlDock);
 
-    clientArea_ = new CDocumentArea(document_, this);
-    clientArea_->setObjectName("ClientArea");
-    setCentralWidget(clientArea_);
+    view_ = new COskerraView(document_, this, std::move(viewOptions));
+    view_->setObjectName("ClientArea");
+    setCentralWidget(view_);
+    connect(controlBar_, &CPanoramaControlBar::speedRequested, view_, [this](SpeedAxis axis, int speed) {
+        if (axis == SpeedAxis::kHorizontal) view_->SetHorizontalSpeed(speed, true);
+        if (axis == SpeedAxis::kVertical) view_->SetVerticalSpeed(speed, true);
+        if (axis == SpeedAxis::kZoom) view_->SetZoomSpeed(speed, true);
+    });
+    connect(controlBar_, &CPanoramaControlBar::allSpeedsStopped, view_, &COskerraView::StopAllSpeeds);
+    connect(controlBar_, &CPanoramaControlBar::commandRequested, view_, &COskerraView::OnCommand);
+    connect(view_, &COskerraView::documentViewChanged, this, &CMainFrame::UpdateControlBar);
 
     // The message pane and the lock-key indicators; the keys' state is not tracked here.
     statusBar()->showMessage("レディ");
@@ -71,25 +80,37 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) 
     }
 }
 
-QWidget* CMainFrame::ClientArea() const { return clientArea_; }
+CMainFrame::~CMainFrame() {
+    delete view_;
+    view_ = nullptr;
+}
+
+QWidget* CMainFrame::ClientArea() const { return view_; }
 
 void CMainFrame::TakeAccepted(const Corvato::COpenLensFile& accepted) {
-    document_.SetLensType(accepted.nViewType);
-    document_.NoteSuccessfulOpening();
     int message = kMsgPanoramaConversionFailed;
-    if (accepted.nViewType != 0) {
-        message = document_.TakeLensPanorama(accepted.pPanorama);
-    } else if (accepted.pLensImage) {
-        // The lens image hands out its photograph with a reference of the caller's.
-        const Ref<Bitmap24> photograph = Ref<Bitmap24>::Adopt(accepted.pLensImage->GetImage());
-        if (photograph) message = document_.SetPlainPicture(photograph.get());
+    {
+        const auto hold = view_->LockForDocumentChange();
+        document_.SetLensType(accepted.nViewType);
+        document_.NoteSuccessfulOpening();
+        if (accepted.nViewType != 0) {
+            message = document_.TakeLensPanorama(accepted.pPanorama);
+        } else if (accepted.pLensImage) {
+            // The lens image hands out its photograph with a reference of the caller's.
+            const Ref<Bitmap24> photograph = Ref<Bitmap24>::Adopt(accepted.pLensImage->GetImage());
+            if (photograph) message = document_.SetPlainPicture(photograph.get());
+        }
     }
     if (message != kMsgNone) ShowMessage(this, OskerraStrings().Text(message), MessageIcon::kStop);
     DocumentChanged();
 }
 
 void CMainFrame::DocumentChanged() {
-    clientArea_->Rebuild();
+    view_->Rebuild();
+    UpdateControlBar();
+}
+
+void CMainFrame::UpdateControlBar() {
     ControlBarState state;
     state.wideMode = document_.IsWideMode();
     state.hasScreenPicture = document_.GetViewRenderer() || document_.GetPlainBitmap();
@@ -99,7 +120,11 @@ void CMainFrame::DocumentChanged() {
 }
 
 bool CMainFrame::OpenDocument(const QString& path) {
-    const int message = document_.Load(QFile::encodeName(path).toStdString());
+    int message = kMsgNone;
+    {
+        const auto hold = view_->LockForDocumentChange();
+        message = document_.Load(QFile::encodeName(path).toStdString());
+    }
     if (message != kMsgNone) {
         ShowMessage(this, OskerraStrings().Text(message), MessageIcon::kStop);
         return false;
@@ -173,6 +198,11 @@ void CMainFrame::dropEvent(QDropEvent* event) {
         if (url.isLocalFile()) paths.append(url.toLocalFile());
     event->acceptProposedAction();
     OpenDroppedFiles(paths);
+}
+
+void CMainFrame::wheelEvent(QWheelEvent* event) {
+    view_->WheelZoom(event->angleDelta().y());
+    event->accept();
 }
 
 void CMainFrame::OpenDroppedFiles(const QStringList& paths) {

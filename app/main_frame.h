@@ -4,6 +4,7 @@
 
 #include "document/oskerra_doc.h"
 #include "document_file_dialog.h"
+#include "oskerra_view.h"
 #include "panorama_control_bar.h"
 
 #include <QMainWindow>
@@ -19,17 +20,18 @@ namespace oskerra {
 // in any case.
 bool IsOpenableDrop(const QString& path);
 
-class CDocumentArea;
-
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     inline static const QString kTitle = QStringLiteral("Ombrina２");
 
-    CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent = nullptr);
+    CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent = nullptr, ViewOptions viewOptions = {});
+    // The view goes first: its motion thread works on the document.
+    ~CMainFrame() override;
 
     CPanoramaControlBar* ControlBar() const { return controlBar_; }
     QWidget* ClientArea() const;
+    COskerraView* View() const { return view_; }
     COskerraDoc& Document() { return document_; }
     // The status bar's indicator panes in order: KANA, CAPS, NUM, SCRL.
     QList<QLabel*> IndicatorPanes() const { return indicators_; }
@@ -39,6 +41,7 @@ public:
     void TakeAccepted(const Corvato::COpenLensFile& accepted);
     // After the document changed: the control bar's enabling and the picture follow it.
     void DocumentChanged();
+    void UpdateControlBar();
 
     // The document file: opening refuses a file it cannot read (61451 shown) and keeps the open
     // document; saving keeps the old file when it fails. True on success.
@@ -60,6 +63,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The wheel zooms the view wherever it is turned over the window.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ShowDocumentTitle();
@@ -68,7 +73,7 @@ private:
     QString documentPath_;
     DocumentFileDialog fileDialog_ = &RunDocumentFileDialog;
     CPanoramaControlBar* controlBar_ = nullptr;
-    CDocumentArea* clientArea_ = nullptr;
+    COskerraView* view_ = nullptr;
     QList<QLabel*> indicators_;
 };
 

@@ -73,6 +73,8 @@ public:
     bool BuildPresentation();
     bool BuildOutput(double dpi);
     void ReleaseOutput();
+    // Drops the screen's view and wide view renderers (before building the other mode's).
+    void ReleaseScreenRenderers();
 
     // Ordinary-picture navigation.
     void PanPlainPicture(int dx);
