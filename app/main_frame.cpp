@@ -6,6 +6,7 @@
 #include "oskerra_strings.h"
 #include "record/panorama.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -65,6 +66,7 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent, 
     connect(controlBar_, &CPanoramaControlBar::allSpeedsStopped, view_, &COskerraView::StopAllSpeeds);
     connect(controlBar_, &CPanoramaControlBar::commandRequested, view_, &COskerraView::OnCommand);
     connect(view_, &COskerraView::documentViewChanged, this, &CMainFrame::UpdateControlBar);
+    qApp->installEventFilter(this);
 
     // The message pane and the lock-key indicators; the keys' state is not tracked here.
     statusBar()->showMessage("レディ");
@@ -81,6 +83,7 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent, 
 }
 
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
     delete view_;
     view_ = nullptr;
 }
@@ -137,7 +140,12 @@ bool CMainFrame::OpenDocument(const QString& path) {
 }
 
 bool CMainFrame::SaveDocument(const QString& path) {
-    const int error = document_.Save(QFile::encodeName(path).toStdString());
+    int error = 0;
+    {
+        // The direction being saved is the one the motion thread last stored.
+        const auto hold = view_->LockForDocumentChange();
+        error = document_.Save(QFile::encodeName(path).toStdString());
+    }
     if (error != 0) {
         ShowMessage(this, QStringLiteral("%1 を保存できませんでした。(エラー %2)").arg(path).arg(error),
                     MessageIcon::kStop);
@@ -200,9 +208,15 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     OpenDroppedFiles(paths);
 }
 
-void CMainFrame::wheelEvent(QWheelEvent* event) {
-    view_->WheelZoom(event->angleDelta().y());
-    event->accept();
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && view_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            view_->WheelZoom(static_cast<QWheelEvent*>(event)->angleDelta().y());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::OpenDroppedFiles(const QStringList& paths) {

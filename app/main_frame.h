@@ -63,8 +63,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // The wheel zooms the view wherever it is turned over the window.
-    void wheelEvent(QWheelEvent* event) override;
+    // The wheel zooms the view wherever it is turned over the window: it is taken before any
+    // widget of the window sees it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowDocumentTitle();

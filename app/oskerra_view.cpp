@@ -73,9 +73,11 @@ void COskerraView::WheelTick() {
 }
 
 void COskerraView::ToggleWideMode() {
-    document_.SetWideMode(!document_.IsWideMode());
+    // Only a panorama has a strip to show.
+    if (document_.LensType() == 0 || !document_.GetPanorama()) return;
     {
         ViewCommandLock lock(*motion_);
+        document_.SetWideMode(!document_.IsWideMode());
         // Both renderers go; only the one for the new mode is built again.
         document_.ReleaseScreenRenderers();
         RebuildUnlocked();

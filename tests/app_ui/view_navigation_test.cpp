@@ -180,6 +180,18 @@ TEST_F(ViewNavigationTest, OneWheelNotchZoomsForOneTickAndSeveralDoNotZoomLonger
     }
 }
 
+TEST_F(ViewNavigationTest, TheWheelTurnedOverTheControlBarZoomsTheViewToo) {
+    Open(3);
+    QWidget* bar = frame->ControlBar();
+    const QPoint at(2, 2);
+    QWheelEvent event(QPointF(at), QPointF(bar->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &event);
+    EXPECT_EQ(view()->Motion().zoom.continuous, -oskerra::kWheelZoomSpeed);
+    EXPECT_TRUE(view()->WheelTicking());
+    ASSERT_TRUE(PumpUntil([&] { return !view()->WheelTicking(); }, kBound));
+}
+
 TEST_F(ViewNavigationTest, ZoomingOutStopsAt120DegreesAndTheWheelThenCountsItsNotchesDown) {
     Open(3);
     view()->SetZoomSpeed(-2, false);
