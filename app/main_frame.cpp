@@ -5,6 +5,7 @@
 #include "main_menus.h"
 #include "oskerra_strings.h"
 #include "record/panorama.h"
+#include "window_message.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -209,6 +210,9 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the program passes here, also the messages that worker threads post; those
+    // are only looked at once they are handed over (MessageOf), and are not the filter's.
+    if (MessageOf(event)) return false;
     if (event->type() == QEvent::Wheel && view_) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this) {

@@ -45,9 +45,13 @@ TEST_F(SnapShotBindingTest, WithoutTheLibraryTheMessageShowsOnceAndTheViewStillW
     dialog.answer = 1;
     dialog.fill = [](Corvato::COpenLensFile& record) { FillAcceptedRecord(record, 3); };
     ASSERT_TRUE(frame->ControlBar()->OpenLensPhotograph(""));
-    const double before = frame->Document().Pan();
+    const auto pan = [&] {
+        const auto hold = frame->View()->LockForDocumentChange();
+        return frame->Document().Pan();
+    };
+    const double before = pan();
     frame->View()->SetHorizontalSpeed(20, true);
-    EXPECT_TRUE(PumpUntil([&] { return frame->Document().Pan() != before; }, 20'000));
+    EXPECT_TRUE(PumpUntil([&] { return pan() != before; }, 20'000));
     frame->View()->StopAllSpeeds();
     EXPECT_EQ(messages.texts.size(), 1u);  // nothing more was said
 }

@@ -43,6 +43,12 @@ protected:
         ASSERT_TRUE(doc().GetViewRenderer() || doc().GetPlainBitmap());
     }
     COskerraDoc& doc() { return frame->Document(); }
+    // Reads what the motion thread writes, between its frames.
+    template <class F>
+    auto Locked(F read) {
+        const auto hold = view()->LockForDocumentChange();
+        return read();
+    }
     COskerraView* view() { return frame->View(); }
     QWidget* button(int id) { return frame->ControlBar()->Button(id); }
     // The state the motion thread leaves once no speed is set: it is read between frames.
@@ -86,7 +92,9 @@ protected:
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(v, &event);
     }
-    double FieldOfView() { return doc().GetViewRenderer()->HorizontalFieldOfViewAt(doc().Zoom()); }
+    double FieldOfView() {
+        return Locked([&] { return doc().GetViewRenderer()->HorizontalFieldOfViewAt(doc().Zoom()); });
+    }
 
     FakeLensDialog dialog;
     std::unique_ptr<CMainFrame> frame;
@@ -103,22 +111,22 @@ TEST_F(ViewNavigationTest, HoldingTheTurnButtonsTurnsTheViewUntilReleased) {
     const Case cases[] = {{1005, &COskerraDoc::Pan, +1}, {1007, &COskerraDoc::Pan, -1}, {1006, &COskerraDoc::Tilt, +1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const double before = (doc().*c.value)();
+        const double before = Locked([&] { return (doc().*c.value)(); });
         const QImage shownBefore = frame->ClientArea()->grab().toImage();
         QTest::mousePress(button(c.id), Qt::LeftButton);
-        ASSERT_TRUE(PumpUntil([&] { return std::abs((doc().*c.value)() - before) > 0.05; }, kBound));
+        ASSERT_TRUE(PumpUntil([&] { return std::abs(Locked([&] { return (doc().*c.value)(); }) - before) > 0.05; }, kBound));
         QTest::mouseRelease(button(c.id), Qt::LeftButton);
         EXPECT_EQ(view()->Motion().horizontal.continuous, 0);
         EXPECT_EQ(view()->Motion().vertical.continuous, 0);
-        const double stopped = Settled([&] { return (doc().*c.value)(); });
+        const double stopped = Settled([&] { return Locked([&] { return (doc().*c.value)(); }); });
         double moved = stopped - before;
         if (c.value == &COskerraDoc::Pan) moved = std::remainder(moved, 2 * M_PI);  // the azimuth wraps
         EXPECT_GT(moved * c.direction, 0.05);
         PumpFor(300);
-        EXPECT_EQ((doc().*c.value)(), stopped) << "the view moved on after the release";
+        EXPECT_EQ(Locked([&] { return (doc().*c.value)(); }), stopped) << "the view moved on after the release";
         // The window shows the new direction and the document remembers it for saving.
         EXPECT_NE(frame->ClientArea()->grab().toImage(), shownBefore);
-        EXPECT_EQ(doc().GetViewRenderer()->GetAzimuth(), doc().Pan());
+        EXPECT_EQ(Locked([&] { return doc().GetViewRenderer()->GetAzimuth(); }), Locked([&] { return doc().Pan(); }));
         EXPECT_TRUE(doc().IsModified());
     }
 }
@@ -165,7 +173,7 @@ TEST_F(ViewNavigationTest, OneWheelNotchZoomsForOneTickAndSeveralDoNotZoomLonger
     };
     for (const Case& c : {Case{1}, Case{4}}) {
         SCOPED_TRACE(c.notches);
-        const double before = doc().Zoom();
+        const double before = Locked([&] { return doc().Zoom(); });
         QSignalSpy ticks(view()->WheelTimer(), &QTimer::timeout);
         Wheel(c.notches);
         // The first tick runs at once.
@@ -176,7 +184,7 @@ TEST_F(ViewNavigationTest, OneWheelNotchZoomsForOneTickAndSeveralDoNotZoomLonger
         EXPECT_EQ(view()->PendingWheelSteps(), 0);
         // The first zoom applied as asked drops the remaining notches: the next tick stops.
         EXPECT_LT(ticks.count(), c.notches == 1 ? 2 : c.notches);
-        EXPECT_GT(Settled([&] { return doc().Zoom(); }), before);
+        EXPECT_GT(Settled([&] { return Locked([&] { return doc().Zoom(); }); }), before);
     }
 }
 
@@ -195,9 +203,9 @@ TEST_F(ViewNavigationTest, TheWheelTurnedOverTheControlBarZoomsTheViewToo) {
 TEST_F(ViewNavigationTest, ZoomingOutStopsAt120DegreesAndTheWheelThenCountsItsNotchesDown) {
     Open(3);
     view()->SetZoomSpeed(-2, false);
-    RunToLimit([&] { return doc().Zoom(); });
+    RunToLimit([&] { return Locked([&] { return doc().Zoom(); }); });
     view()->SetZoomSpeed(0, false);
-    const double widest = Settled([&] { return doc().Zoom(); });
+    const double widest = Settled([&] { return Locked([&] { return doc().Zoom(); }); });
     EXPECT_LE(FieldOfView(), 2 * M_PI / 3 + 1e-9);
     EXPECT_GT(FieldOfView(), 2 * M_PI / 3 * 0.85);  // it did get close
 
@@ -206,32 +214,32 @@ TEST_F(ViewNavigationTest, ZoomingOutStopsAt120DegreesAndTheWheelThenCountsItsNo
     Wheel(-3);
     ASSERT_TRUE(PumpUntil([&] { return !view()->WheelTicking(); }, kBound));
     EXPECT_EQ(ticks.count(), 3);
-    EXPECT_EQ(doc().Zoom(), widest);
+    EXPECT_EQ(Locked([&] { return doc().Zoom(); }), widest);
 }
 
 TEST_F(ViewNavigationTest, AnOrdinaryPictureMagnifiesWithin1To20AndScrollsToItsEdges) {
     Open(0);
     const int sw = 400, sh = 300;
     view()->SetZoomSpeed(40, false);
-    RunToLimit([&] { return doc().GetPlainMagnification(); });
-    EXPECT_NEAR(doc().GetPlainMagnification(), 20, 0.5);
+    RunToLimit([&] { return Locked([&] { return doc().GetPlainMagnification(); }); });
+    EXPECT_NEAR(Locked([&] { return doc().GetPlainMagnification(); }), 20, 0.5);
     EXPECT_EQ(view()->PendingWheelSteps(), 0);
 
     // Turning left shows more of the left: the window's x runs down to 0, turning right up to the edge.
     view()->SetHorizontalSpeed(20, false);
-    RunToLimit([&] { return doc().Window().x; });
-    EXPECT_EQ(doc().Window().x, 0);
+    RunToLimit([&] { return Locked([&] { return doc().Window(); }).x; });
+    EXPECT_EQ(Locked([&] { return doc().Window(); }).x, 0);
     view()->SetHorizontalSpeed(-20, false);
-    RunToLimit([&] { return doc().Window().x; });
-    EXPECT_EQ(doc().Window().x + doc().Window().width, sw);
+    RunToLimit([&] { return Locked([&] { return doc().Window(); }).x; });
+    EXPECT_EQ(Locked([&] { return doc().Window(); }).x + Locked([&] { return doc().Window(); }).width, sw);
     view()->SetVerticalSpeed(-20, false);
-    RunToLimit([&] { return doc().Window().y; });
-    EXPECT_EQ(doc().Window().y + doc().Window().height, sh);
+    RunToLimit([&] { return Locked([&] { return doc().Window(); }).y; });
+    EXPECT_EQ(Locked([&] { return doc().Window(); }).y + Locked([&] { return doc().Window(); }).height, sh);
     view()->StopAllSpeeds();
 
     view()->SetZoomSpeed(-10, false);
-    RunToLimit([&] { return doc().GetPlainMagnification(); });
-    EXPECT_NEAR(doc().GetPlainMagnification(), 1, 0.05);
+    RunToLimit([&] { return Locked([&] { return doc().GetPlainMagnification(); }); });
+    EXPECT_NEAR(Locked([&] { return doc().GetPlainMagnification(); }), 1, 0.05);
     view()->SetZoomSpeed(0, false);
     // What the window shows is the rebuilt picture.
     const QImage shown = frame->ClientArea()->grab().toImage();
@@ -271,16 +279,16 @@ TEST_F(ViewNavigationTest, ASetterThatCannotGetTheFrameMutexStillStoresItsSpeed)
     view()->Motion().frameMutex.Unlock();
     EXPECT_EQ(view()->Motion().horizontal.continuous, 20);
     // And the motion thread acts on it once the mutex is free.
-    const double before = doc().Pan();
-    EXPECT_TRUE(PumpUntil([&] { return doc().Pan() != before; }, kBound));
+    const double before = Locked([&] { return doc().Pan(); });
+    EXPECT_TRUE(PumpUntil([&] { return Locked([&] { return doc().Pan(); }) != before; }, kBound));
     view()->SetHorizontalSpeed(0, false);
 }
 
 TEST_F(ViewNavigationTest, DestroyingTheWindowWhileTheViewMovesEndsPromptly) {
     Open(3);
     view()->SetHorizontalSpeed(20, false);
-    const double before = doc().Pan();
-    ASSERT_TRUE(PumpUntil([&] { return doc().Pan() != before; }, kBound));
+    const double before = Locked([&] { return doc().Pan(); });
+    ASSERT_TRUE(PumpUntil([&] { return Locked([&] { return doc().Pan(); }) != before; }, kBound));
     const auto start = std::chrono::steady_clock::now();
     frame.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
