@@ -1,5 +1,5 @@
 // The main window: the menus, an empty dockable tool bar, the panorama control bar, the status bar
-// with its lock-key panes, and a white client area where the view will draw.
+// with its lock-key panes, and the view (COskerraView) as the client area.
 #pragma once
 
 #include "document/oskerra_doc.h"
