@@ -1,13 +1,14 @@
 #include "main_frame.h"
 
 #include "document/document_messages.h"
-#include "document_area.h"
 #include "lens/lens_image.h"
 #include "main_menus.h"
 #include "oskerra_strings.h"
 #include "picture_output_commands.h"
 #include "record/panorama.h"
+#include "window_message.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <array>
 
@@ -33,10 +35,12 @@ bool IsOpenableDrop(const QString& path) {
     return false;
 }
 
-CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent, ViewOptions viewOptions)
+    : QMainWindow(parent) {
     setWindowTitle(kTitle);
     BuildMenus(menuBar(), [this](int id) {
-        if (!OnDocumentCommand(id) && !(pictureOutput_ && pictureOutput_->OnCommand(id))) emit menuCommand(id);
+        if (!OnDocumentCommand(id) && !view_->OnCommand(id) && !(pictureOutput_ && pictureOutput_->OnCommand(id)))
+            emit menuCommand(id);
     });
 
     // The standard tool bar: it carries no buttons but can still be docked like the others.
@@ -56,9 +60,19 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) 
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, controlDock);
 
-    clientArea_ = new CDocumentArea(document_, this);
-    clientArea_->setObjectName("ClientArea");
-    setCentralWidget(clientArea_);
+    view_ = new COskerraView(document_, this, std::move(viewOptions));
+    view_->setObjectName("ClientArea");
+    setCentralWidget(view_);
+    connect(controlBar_, &CPanoramaControlBar::speedRequested, view_, [this](SpeedAxis axis, int speed) {
+        if (axis == SpeedAxis::kHorizontal) view_->SetHorizontalSpeed(speed, true);
+        if (axis == SpeedAxis::kVertical) view_->SetVerticalSpeed(speed, true);
+        if (axis == SpeedAxis::kZoom) view_->SetZoomSpeed(speed, true);
+    });
+    connect(controlBar_, &CPanoramaControlBar::allSpeedsStopped, view_, &COskerraView::StopAllSpeeds);
+    connect(controlBar_, &CPanoramaControlBar::commandRequested, view_, &COskerraView::OnCommand);
+    connect(view_, &COskerraView::documentViewChanged, this, &CMainFrame::UpdateControlBar);
+    pictureOutput_->SetDocumentHold([this] { return std::shared_ptr<void>(view_->LockForDocumentChange()); });
+    qApp->installEventFilter(this);
 
     // The message pane and the lock-key indicators; the keys' state is not tracked here.
     statusBar()->showMessage("レディ");
@@ -74,25 +88,38 @@ CMainFrame::CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent) 
     }
 }
 
-QWidget* CMainFrame::ClientArea() const { return clientArea_; }
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    delete view_;
+    view_ = nullptr;
+}
+
+QWidget* CMainFrame::ClientArea() const { return view_; }
 
 void CMainFrame::TakeAccepted(const Corvato::COpenLensFile& accepted) {
-    document_.SetLensType(accepted.nViewType);
-    document_.NoteSuccessfulOpening();
     int message = kMsgPanoramaConversionFailed;
-    if (accepted.nViewType != 0) {
-        message = document_.TakeLensPanorama(accepted.pPanorama);
-    } else if (accepted.pLensImage) {
-        // The lens image hands out its photograph with a reference of the caller's.
-        const Ref<Bitmap24> photograph = Ref<Bitmap24>::Adopt(accepted.pLensImage->GetImage());
-        if (photograph) message = document_.SetPlainPicture(photograph.get());
+    {
+        const auto hold = view_->LockForDocumentChange();
+        document_.SetLensType(accepted.nViewType);
+        document_.NoteSuccessfulOpening();
+        if (accepted.nViewType != 0) {
+            message = document_.TakeLensPanorama(accepted.pPanorama);
+        } else if (accepted.pLensImage) {
+            // The lens image hands out its photograph with a reference of the caller's.
+            const Ref<Bitmap24> photograph = Ref<Bitmap24>::Adopt(accepted.pLensImage->GetImage());
+            if (photograph) message = document_.SetPlainPicture(photograph.get());
+        }
     }
     if (message != kMsgNone) ShowMessage(this, OskerraStrings().Text(message), MessageIcon::kStop);
     DocumentChanged();
 }
 
 void CMainFrame::DocumentChanged() {
-    clientArea_->Rebuild();
+    view_->Rebuild();
+    UpdateControlBar();
+}
+
+void CMainFrame::UpdateControlBar() {
     ControlBarState state;
     state.wideMode = document_.IsWideMode();
     state.hasScreenPicture = document_.GetViewRenderer() || document_.GetPlainBitmap();
@@ -102,7 +129,11 @@ void CMainFrame::DocumentChanged() {
 }
 
 bool CMainFrame::OpenDocument(const QString& path) {
-    const int message = document_.Load(QFile::encodeName(path).toStdString());
+    int message = kMsgNone;
+    {
+        const auto hold = view_->LockForDocumentChange();
+        message = document_.Load(QFile::encodeName(path).toStdString());
+    }
     if (message != kMsgNone) {
         ShowMessage(this, OskerraStrings().Text(message), MessageIcon::kStop);
         return false;
@@ -115,7 +146,12 @@ bool CMainFrame::OpenDocument(const QString& path) {
 }
 
 bool CMainFrame::SaveDocument(const QString& path) {
-    const int error = document_.Save(QFile::encodeName(path).toStdString());
+    int error = 0;
+    {
+        // The direction being saved is the one the motion thread last stored.
+        const auto hold = view_->LockForDocumentChange();
+        error = document_.Save(QFile::encodeName(path).toStdString());
+    }
     if (error != 0) {
         ShowMessage(this, QStringLiteral("%1 を保存できませんでした。(エラー %2)").arg(path).arg(error),
                     MessageIcon::kStop);
@@ -176,6 +212,20 @@ void CMainFrame::dropEvent(QDropEvent* event) {
         if (url.isLocalFile()) paths.append(url.toLocalFile());
     event->acceptProposedAction();
     OpenDroppedFiles(paths);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the program passes here, also the messages that worker threads post; those
+    // are only looked at once they are handed over (MessageOf), and are not the filter's.
+    if (MessageOf(event)) return false;
+    if (event->type() == QEvent::Wheel && view_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            view_->WheelZoom(static_cast<QWheelEvent*>(event)->angleDelta().y());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::OpenDroppedFiles(const QStringList& paths) {

@@ -1,9 +1,10 @@
 // The main window: the menus, an empty dockable tool bar, the panorama control bar, the status bar
-// with its lock-key panes, and a white client area where the view will draw.
+// with its lock-key panes, and the view (COskerraView) as the client area.
 #pragma once
 
 #include "document/oskerra_doc.h"
 #include "document_file_dialog.h"
+#include "oskerra_view.h"
 #include "panorama_control_bar.h"
 
 #include <QMainWindow>
@@ -19,7 +20,6 @@ namespace oskerra {
 // in any case.
 bool IsOpenableDrop(const QString& path);
 
-class CDocumentArea;
 class PictureOutputCommands;
 
 class CMainFrame : public QMainWindow {
@@ -27,12 +27,15 @@ class CMainFrame : public QMainWindow {
 public:
     inline static const QString kTitle = QStringLiteral("Ombrina２");
 
-    CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent = nullptr);
+    CMainFrame(std::unique_ptr<LensFileOpener> opener, QWidget* parent = nullptr, ViewOptions viewOptions = {});
+    // The view goes first: its motion thread works on the document.
+    ~CMainFrame() override;
 
     CPanoramaControlBar* ControlBar() const { return controlBar_; }
     QWidget* ClientArea() const;
     // Saving and copying pictures, and their resolution (control bar 1016, 1017, 1018; menu 32786).
     PictureOutputCommands* PictureOutput() const { return pictureOutput_; }
+    COskerraView* View() const { return view_; }
     COskerraDoc& Document() { return document_; }
     // The status bar's indicator panes in order: KANA, CAPS, NUM, SCRL.
     QList<QLabel*> IndicatorPanes() const { return indicators_; }
@@ -42,6 +45,7 @@ public:
     void TakeAccepted(const Corvato::COpenLensFile& accepted);
     // After the document changed: the control bar's enabling and the picture follow it.
     void DocumentChanged();
+    void UpdateControlBar();
 
     // The document file: opening refuses a file it cannot read (61451 shown) and keeps the open
     // document; saving keeps the old file when it fails. True on success.
@@ -63,6 +67,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The wheel zooms the view wherever it is turned over the window: it is taken before any
+    // widget of the window sees it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowDocumentTitle();
@@ -71,8 +78,8 @@ private:
     QString documentPath_;
     DocumentFileDialog fileDialog_ = &RunDocumentFileDialog;
     CPanoramaControlBar* controlBar_ = nullptr;
-    CDocumentArea* clientArea_ = nullptr;
     PictureOutputCommands* pictureOutput_ = nullptr;
+    COskerraView* view_ = nullptr;
     QList<QLabel*> indicators_;
 };
 

@@ -15,10 +15,13 @@ struct MenuEntry {
     const char* shortcut;  // empty for none
 };
 
-inline constexpr std::array<MenuEntry, 8> kMainMenu{{
+inline constexpr std::array<MenuEntry, 11> kMainMenu{{
     {"ﾌｧｲﾙ(&F)", "開く(&O)...", 57601, "Ctrl+O"},
     {"ﾌｧｲﾙ(&F)", "上書き保存(&S)", 57603, "Ctrl+S"},
     {"ﾌｧｲﾙ(&F)", "名前を付けて保存(&A)...", 57604, ""},
+    {"ﾌｧｲﾙ(&F)", "", 0, ""},
+    {"ﾌｧｲﾙ(&F)", "印刷(&P)...", 57607, "Ctrl+P"},
+    {"ﾌｧｲﾙ(&F)", "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", 57609, ""},
     {"ﾌｧｲﾙ(&F)", "", 0, ""},
     {"ﾌｧｲﾙ(&F)", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, ""},
     {"ﾂｰﾙ(&T)", "解像度設定(&R)...", 32786, ""},

@@ -4,6 +4,7 @@
 #include "desktop_registration.h"
 #include "document_file_dialog.h"
 #include "oskerra_strings.h"
+#include "snapshot_binding.h"
 #include "thumbnail.h"
 #include "update_check.h"
 
@@ -22,6 +23,7 @@ AppEnvironment ProcessEnvironment(const QString& version) {
     env.isAdministrator = geteuid() == 0;
     env.version = version;
     env.today = QDate::currentDate();
+    env.snapshotFolders = SnapShotSearchFolders(QCoreApplication::applicationDirPath().toStdString());
     return env;
 }
 
@@ -57,7 +59,9 @@ std::optional<int> COskerraApp::InitInstance(const QStringList& arguments) {
     const bool namedDocument = !named.isEmpty() && IsDocumentFileName(named);
     const QString offered = namedDocument ? QString() : named;
     auto opener = std::make_unique<LensFileOpener>(QFileInfo(env_.programPath).absolutePath(), env_.openDialog);
-    mainFrame_ = std::make_unique<CMainFrame>(std::move(opener));
+    ViewOptions viewOptions;
+    viewOptions.snapshotFolders = env_.snapshotFolders;
+    mainFrame_ = std::make_unique<CMainFrame>(std::move(opener), nullptr, std::move(viewOptions));
     QObject::connect(mainFrame_.get(), &CMainFrame::menuCommand, mainFrame_.get(),
                      [this](int id) { OnCommand(id); });
 

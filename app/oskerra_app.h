@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace oskerra {
 
@@ -23,6 +25,8 @@ struct AppEnvironment {
     QString version;
     QDate today;
     OpenLensFileFunction openDialog = &Corvato::DoModalOpenLensFile;
+    // Where the view looks for the snapshot library; not looked for when unset.
+    std::optional<std::vector<std::string>> snapshotFolders;
 };
 
 // The environment of the real program: paths from the process, today's date, the real dialog.

@@ -87,8 +87,12 @@ bool PictureOutputCommands::Save() {
 }
 
 bool PictureOutputCommands::SaveTo(const QString& path) {
-    if (!document_.HasOutputPicture()) return false;
-    const int message = document_.SaveOutput(QFile::encodeName(path).toStdString());
+    int message = kMsgNone;
+    {
+        const std::shared_ptr<void> held = hold_ ? hold_() : nullptr;
+        if (!document_.HasOutputPicture()) return false;
+        message = document_.SaveOutput(QFile::encodeName(path).toStdString());
+    }
     if (message == kMsgNone) return true;
     ShowMessage(window_, OskerraStrings().Text(message), MessageIcon::kStop);
     return false;
@@ -96,8 +100,11 @@ bool PictureOutputCommands::SaveTo(const QString& path) {
 
 bool PictureOutputCommands::Copy() {
     QImage image;
-    if (Ref<Bitmap24> picture = document_.MakeOutputPicture()) image = OutputImage(*picture);
-    document_.ReleaseOutput();
+    {
+        const std::shared_ptr<void> held = hold_ ? hold_() : nullptr;
+        if (Ref<Bitmap24> picture = document_.MakeOutputPicture()) image = OutputImage(*picture);
+        document_.ReleaseOutput();
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (image.isNull() || clipboard == nullptr) return false;
     // Setting the image replaces every format the clipboard held.

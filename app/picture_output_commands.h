@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Bitmap24;
 class COskerraDoc;
@@ -45,6 +46,10 @@ public:
     // Runs one of the four commands; false for any other id.
     bool OnCommand(int commandId);
     void SetFileDialog(PictureFileDialog dialog) { fileDialog_ = std::move(dialog); }
+    // What keeps the view's motion off the document while the output picture is made from it (the
+    // motion thread moves the view's direction, which the output reads); none: nothing to hold.
+    using DocumentHold = std::function<std::shared_ptr<void>()>;
+    void SetDocumentHold(DocumentHold hold) { hold_ = std::move(hold); }
 
     // Asks for a path and saves there; messages 61454 and 61455 report failures. False when
     // cancelled, failed or there was nothing to save.
@@ -61,6 +66,7 @@ private:
     COskerraDoc& document_;
     QWidget* window_;
     PictureFileDialog fileDialog_ = &RunPictureFileDialog;
+    DocumentHold hold_;
 };
 
 }  // namespace oskerra

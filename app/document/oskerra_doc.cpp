@@ -337,6 +337,11 @@ void COskerraDoc::ReleaseOutput() {
     state_.outputWide.reset();
 }
 
+void COskerraDoc::ReleaseScreenRenderers() {
+    state_.view.reset();
+    state_.wide.reset();
+}
+
 void COskerraDoc::PanPlainPicture(int dx) {
     int sw, sh;
     if (SourceSize(sw, sh)) PanPlainWindow(state_.window, dx, sw);

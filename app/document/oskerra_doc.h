@@ -74,6 +74,8 @@ public:
     bool BuildPresentation();
     bool BuildOutput(double dpi);
     void ReleaseOutput();
+    // Drops the screen's view and wide view renderers (before building the other mode's).
+    void ReleaseScreenRenderers();
 
     // Saved and copied pictures. The resolution index points into kOutputResolutions; an index
     // outside it is taken as the default.

@@ -1,5 +1,5 @@
 // The main window's document: what the lens-file dialog accepted becomes the document, the control
-// bar follows it, and the client area shows a still picture of it at the area's size.
+// bar follows it, and the client area shows it at the area's size.
 #include "app_test_support.h"
 #include "document/oskerra_doc.h"
 #include "document_image.h"

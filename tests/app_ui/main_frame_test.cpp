@@ -97,6 +97,9 @@ TEST_F(MainFrameTest, MenusCarryTheirTextsAndCommandIds) {
           {"上書き保存(&S)", 57603, false},
           {"名前を付けて保存(&A)...", 57604, false},
           {"", 0, false},
+          {"印刷(&P)...", 57607, false},
+          {"印刷ﾌﾟﾚﾋﾞｭｰ(&V)", 57609, false},
+          {"", 0, false},
           {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, true}}},
         // The resolution dialog is the window's own: it needs the window's document.
         {"ﾂｰﾙ(&T)", {{"解像度設定(&R)...", 32786, false}, {"アップデート...", 32787, true}}},
