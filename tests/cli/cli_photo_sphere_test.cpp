@@ -67,7 +67,8 @@ std::string WithoutXmpSegments(const std::string& jpeg) {
     std::string kept = jpeg.substr(0, 2);
     std::size_t at = 2;
     while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at + 1]) != 0xDA) {
-        const std::size_t length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
+        const std::size_t length =
+            (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
         const std::string segment = jpeg.substr(at, 2 + length);
         const bool xmp = static_cast<unsigned char>(jpeg[at + 1]) == 0xE1 && segment.compare(4, 29, kXmpName) == 0;
         if (!xmp) kept += segment;
