@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
-  libjpeg62-turbo-dev libjpeg-turbo-progs libxml2-dev libxml2-utils libpng-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs libxml2-dev libxml2-utils libpng-dev libexiv2-dev
   qt6-base-dev qt6-base-dev-tools libxkbcommon-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk locales

@@ -19,7 +19,13 @@ struct EncodeJob {
     HBITMAP picture;
     const char* comment;
     int quality;
+    const char* xmp;
+    std::size_t xmpLength;
 };
+
+// The name that opens an XMP segment, its terminating zero included.
+constexpr char kXmpNamespace[] = "http://ns.adobe.com/xap/1.0/";
+constexpr std::size_t kXmpNamespaceSize = sizeof kXmpNamespace;
 
 bool Encodable(HBITMAP bitmap) {
     if (bitmap == nullptr || bitmap->bits == nullptr) return false;
@@ -47,6 +53,12 @@ void EncodeStep(void* context) {
     if (job.comment != nullptr && *job.comment != '\0') {
         const std::size_t length = std::min(std::strlen(job.comment), kMaxJpegCommentLength);
         jpeg_write_marker(codec, JPEG_COM, reinterpret_cast<const JOCTET*>(job.comment), static_cast<unsigned>(length));
+    }
+    if (job.xmpLength > 0) {
+        jpeg_write_m_header(codec, JPEG_APP0 + 1, static_cast<unsigned>(kXmpNamespaceSize + job.xmpLength));
+        for (std::size_t i = 0; i < kXmpNamespaceSize; ++i)
+            jpeg_write_m_byte(codec, static_cast<unsigned char>(kXmpNamespace[i]));
+        for (std::size_t i = 0; i < job.xmpLength; ++i) jpeg_write_m_byte(codec, static_cast<unsigned char>(job.xmp[i]));
     }
     // The picture's top line comes first: the last memory row of a bottom-up section.
     const bool topDown = header.bV4Height < 0;
@@ -77,10 +89,14 @@ bool StartJob(EncodeJob& job, HBITMAP bitmap, const char* comment, int quality) 
 
 }  // namespace
 
-int WriteJpegFile(const char* fileName, HBITMAP bitmap, const char* comment, int quality) {
-    if (fileName == nullptr || *fileName == '\0' || !Encodable(bitmap)) return win_error::kInvalidParameter;
+int WriteJpegFile(const char* fileName, HBITMAP bitmap, const char* comment, int quality,
+                  std::string_view xmpPacket) {
+    if (fileName == nullptr || *fileName == '\0' || !Encodable(bitmap) || xmpPacket.size() > kMaxJpegXmpLength)
+        return win_error::kInvalidParameter;
     EncodeJob job;
     if (!StartJob(job, bitmap, comment, quality)) return win_error::kInvalidFunction;
+    job.xmp = xmpPacket.data();
+    job.xmpLength = xmpPacket.size();
     ReplacingFile file;
     int result = file.Create(fileName);
     if (result == 0) {

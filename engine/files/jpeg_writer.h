@@ -6,14 +6,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Longest comment a COM marker holds; longer texts are cut to it.
 inline constexpr std::size_t kMaxJpegCommentLength = 65533;
 
-// Writes `bitmap` as a JPEG file. 0; 87 for an empty name or a missing picture; 1 when the encoder
-// cannot be set up; the system error code when the file cannot be created or written (1 when there
-// is none). An existing file stays intact on failure.
-[[nodiscard]] int WriteJpegFile(const char* fileName, HBITMAP bitmap, const char* comment, int quality);
+// Longest XMP packet an APP1 segment holds beside its namespace name.
+inline constexpr std::size_t kMaxJpegXmpLength = 65533 - 29;
+
+// Writes `bitmap` as a JPEG file. 0; 87 for an empty name or a missing picture, or an XMP packet
+// longer than one segment holds; 1 when the encoder cannot be set up; the system error code when the
+// file cannot be created or written (1 when there is none). An existing file stays intact on failure.
+// A non-empty `xmpPacket` (serialised by the caller's metadata library) goes into its standard APP1
+// segment right after the comment, so the comment's bytes and place stay as they are without it.
+[[nodiscard]] int WriteJpegFile(const char* fileName, HBITMAP bitmap, const char* comment, int quality,
+                                std::string_view xmpPacket = {});
 
 // The two-call memory writer: the first call (no output buffer) encodes and keeps the data, the
 // second copies the kept data out without encoding again.

@@ -4,7 +4,9 @@
 #include "lens/lens_image.h"
 #include "lens/lens_model.h"
 #include "lens_settings_store.h"
+#include "files/picture_file_type.h"
 #include "open_lens_file.h"
+#include "photo_sphere_xmp.h"
 #include "picture/bitmap.h"
 #include "record/panorama.h"
 
@@ -131,16 +133,24 @@ bool WriteResult(const Corvato::COpenLensFile& record, const std::string& output
         Complain("the dialog handed back no picture to write");
         return false;
     }
-    const std::string previous = picture->GetFileName() != nullptr ? picture->GetFileName() : "";
-    picture->SetQuality(kJpegQuality);
-    picture->SetFileName(output.c_str());
-    const int code = picture->Save();  // written beside the target and renamed when complete
-    picture->SetFileName(previous.c_str());
+    int code = 0;
+    std::string sphereNote;
+    if (record.nViewType != 0 && PictureFileTypeOf(output.c_str()) == PictureFileType::kJpeg) {
+        // The record in the comment, and beside it the photo-sphere metadata other 360° viewers read.
+        code = SavePanoramaJpeg(*picture, record.pPanorama->GetView(), output, kJpegQuality, sphereNote);
+    } else {
+        const std::string previous = picture->GetFileName() != nullptr ? picture->GetFileName() : "";
+        picture->SetQuality(kJpegQuality);
+        picture->SetFileName(output.c_str());
+        code = picture->Save();  // written beside the target and renamed when complete
+        picture->SetFileName(previous.c_str());
+    }
     if (code != 0) {
         Complain(output + ": cannot write the picture (error " + std::to_string(code) + ")");
         return false;
     }
     std::printf("written: %s\n", output.c_str());
+    if (!sphereNote.empty()) std::printf("note: %s\n", sphereNote.c_str());
     return true;
 }
 

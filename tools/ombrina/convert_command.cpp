@@ -12,6 +12,7 @@
 #include "output_names.h"
 #include "photo_conversion.h"
 #include "photo_list.h"
+#include "photo_sphere_xmp.h"
 #include "picture_header.h"
 #include "record/panorama.h"
 
@@ -252,7 +253,17 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
     }
     // An ordinary photograph is not converted: the (filtered, turned) photograph is the result.
     Bitmap24& result = state.viewType == 0 ? *state.photo : *state.panorama->GetPicture();
-    if (!SavePicture(result, outPath, o.quality, error)) {
+    const std::string ext = Extension(outPath);
+    const bool jpeg = ext == "jpg" || ext == "jpeg" || ext == "jpe";
+    if (state.viewType != 0 && jpeg) {
+        // Beside the record in the comment, the photo-sphere metadata other 360° viewers read.
+        std::string sphereNote;
+        if (const int code = SavePanoramaJpeg(result, state.panorama->GetView(), outPath, o.quality, sphereNote)) {
+            report = outPath + ": " + FileErrorText(outPath, code);
+            return false;
+        }
+        if (!sphereNote.empty()) notes += "\n  note: " + sphereNote;
+    } else if (!SavePicture(result, outPath, o.quality, error)) {
         report = error;
         return false;
     }
@@ -266,8 +277,7 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
         report += "\n  lens circle (pixels from the top left): " +
                   LensCircleOptions(placement, kind, photo->Height());
     report += notes;
-    const std::string ext = Extension(outPath);
-    if (state.viewType != 0 && ext != "jpg" && ext != "jpeg" && ext != "jpe")
+    if (state.viewType != 0 && !jpeg)
         report += "\n  note: only JPEG files carry the panorama record; viewers cannot look around in this file";
     return true;
 }

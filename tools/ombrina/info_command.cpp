@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include "lens/lens_profile.h"
+#include "photo_sphere_xmp.h"
 #include "record/panorama.h"
 #include "xml/xml_document.h"
 #include "xml/xml_element.h"
@@ -37,6 +38,19 @@ void PrintRecord(const PanoramaView& v) {
     std::printf("\n");
 }
 
+// The photo-sphere values other 360° viewers read, when the file has them.
+void PrintPhotoSphere(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string error;
+    if (!ReadPhotoSphereXmp(path, values, error)) {
+        std::printf("  photo-sphere metadata: not shown, %s\n", error.c_str());
+        return;
+    }
+    if (values.empty()) return;
+    std::printf("  photo-sphere metadata (GPano):\n");
+    for (const auto& [name, value] : values) std::printf("    %-30s %s\n", name.c_str(), value.c_str());
+}
+
 int PrintLensFile(const std::string& path) {
     LensInfo lens;
     std::string error;
@@ -62,7 +76,8 @@ int RunInfo(int argc, char** argv) {
     std::string error;
     if (args.Parse(argc, argv, 2, error) && args.Has("help")) {
         std::printf("usage: ombrina info FILE\n"
-                    "  FILE.jpg   the panorama record a panorama picture carries in its JPEG comment\n"
+                    "  FILE.jpg   the panorama record a panorama picture carries in its JPEG comment, and its\n"
+                    "             photo-sphere (GPano) metadata when it has some\n"
                     "  FILE.ivl   what a lens information file says, and its text\n");
         return 0;
     }
@@ -80,11 +95,13 @@ int RunInfo(int argc, char** argv) {
     }
     auto panorama = Ref<Panorama>::Adopt(CreatePanoramaFromIvp(picture.get()));
     if (!panorama) {
+        PrintPhotoSphere(path);
         Complain(path + ": " + std::to_string(picture->Width()) + "×" + std::to_string(picture->Height()) +
                  " picture without a panorama record (no IVP text in its comment)");
         return 1;
     }
     std::printf("%s: panorama %s\n", path.c_str(), DescribePanorama(*picture, panorama->GetView()).c_str());
     PrintRecord(panorama->GetView());
+    PrintPhotoSphere(path);
     return 0;
 }

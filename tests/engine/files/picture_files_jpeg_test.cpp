@@ -239,3 +239,40 @@ TEST_F(JpegFiles, WriterRefusalsKeepTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// An XMP packet travels in its own APP1 segment after the comment; a packet longer than one
+// segment holds is refused before anything is written, and the file keeps its old bytes.
+TEST_F(JpegFiles, XmpPacketsUpToOneSegmentAreWrittenAfterTheCommentLongerOnesAreRefused) {
+    const std::string path = folder.Path("sphere.jpg");
+    const std::string name("http://ns.adobe.com/xap/1.0/\0", 29);
+    struct Case {
+        std::size_t length;
+        int result;
+    };
+    const Case cases[] = {{1, 0}, {kMaxJpegXmpLength, 0}, {kMaxJpegXmpLength + 1, 87}, {70000, 87}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteBytes(path, {1, 2, 3}));
+        const std::string packet(c.length, 'x');
+        EXPECT_EQ(WriteJpegFile(path.c_str(), Photo(16, 8)->GetHandle(), "a comment", 80, packet), c.result) << c.length;
+        const std::vector<std::uint8_t> bytes = ReadBytes(path);
+        const std::string file(bytes.begin(), bytes.end());
+        if (c.result != 0) {
+            EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3})) << c.length;
+            continue;
+        }
+        const std::size_t comment = file.find("\xFF\xFE");
+        const std::size_t segment = file.find("\xFF\xE1");
+        ASSERT_NE(comment, std::string::npos);
+        ASSERT_NE(segment, std::string::npos) << c.length;
+        EXPECT_LT(comment, segment);
+        const std::size_t length =
+            (static_cast<std::uint8_t>(file[segment + 2]) << 8) | static_cast<std::uint8_t>(file[segment + 3]);
+        EXPECT_EQ(length, 2 + name.size() + c.length);
+        EXPECT_EQ(file.substr(segment + 4, name.size() + c.length), name + packet) << c.length;
+        EXPECT_EQ(std::string(Load(path)->GetComment()), "a comment");
+    }
+}
+
+}  // namespace
