@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kPageBytes = 4096;
 constexpr std::size_t kMappedSectionBytes = std::size_t{4} << 20;
 }  // namespace
 
@@ -50,15 +50,19 @@ HBITMAP CreateDibSection(const BITMAPV4HEADER& header) {
     section->stride = DibStride(width, bitCount);
     section->byteSize = section->stride * static_cast<std::size_t>(height);
     if (section->byteSize >= kMappedSectionBytes) {
-        // Photographs and panoramas: fresh pages come zeroed, so nothing is cleared by hand, and
-        // huge pages cut the page faults of the first write (decoding, converting) by 512.
-        const std::size_t mapSize = (section->byteSize + kHugePage - 1) & ~(kHugePage - 1);
+        // Photographs and panoramas: fresh pages come zeroed, so nothing is cleared by hand. They
+        // are kept on normal pages, even where the system would give huge ones: a conversion runs
+        // in a fresh process, and there the kernel clearing (and compacting memory for) fresh huge
+        // pages cost more than the page faults they save. A cold 4000 × 4000 fisheye conversion took
+        // 0.68× the CPU time and 0.52× the wall time on normal pages (medians of 6 alternated runs);
+        // only loops that reuse warm memory gain from huge pages.
+        const std::size_t mapSize = (section->byteSize + kPageBytes - 1) & ~(kPageBytes - 1);
         void* pages = ::mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) {
             delete section;
             return nullptr;
         }
-        ::madvise(pages, mapSize, MADV_HUGEPAGE);
+        ::madvise(pages, mapSize, MADV_NOHUGEPAGE);
         section->bits = static_cast<std::uint8_t*>(pages);
         section->mappedSize = mapSize;
         return section;
