@@ -3,12 +3,14 @@
 #include "dialog_ids.h"
 #include "dynamic_library.h"
 #include "lens/lens_image.h"
+#include "lens/lens_model.h"
 #include "loading_note.h"
 #include "picture/bitmap.h"
 #include "record/panorama.h"
 #include "snapshot_dialog.h"
 #include "snapshot_strings.h"
 #include "source_preparation.h"
+#include "view/view_renderer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -56,8 +58,9 @@ bool Prepare(SnapshotJob& job, const SnapshotSource& source) {
 
 std::string SourceFileName(const SnapshotSource& source) {
     if (source.lensImage != nullptr) {
-        const Bitmap24* photo = source.lensImage->GetImage();
-        return photo != nullptr ? WithoutFolder(photo->GetFileName()) : std::string();
+        // The holder hands its photograph out with a reference of its own.
+        const Ref<Bitmap24> photo = Ref<Bitmap24>::Adopt(source.lensImage->GetImage());
+        return photo ? WithoutFolder(photo->GetFileName()) : std::string();
     }
     if (source.panorama != nullptr) {
         const Bitmap24* picture = source.panorama->GetPicture();

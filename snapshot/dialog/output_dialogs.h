@@ -3,6 +3,7 @@
 // library's entry points use the real dialogs.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
