@@ -20,7 +20,7 @@ inline constexpr const char* kLensLockFile = "LensLock.ini";
 // The lens placement of LensLock.ini (section "LensLock"), as fractions of the photograph.
 struct LensLockValues {
     double centerX = 0.5;  // from the left
-    double centerY = 0.5;  // from the bottom
+    double centerY = 0.5;  // from the top
     double radius = 1.0;   // of half the shorter side
 };
 // Reads `folder` + "LensLock.ini"; a missing file, key or a value that is not entirely a finite
@@ -49,9 +49,11 @@ bool PrepareFromLensImage(SnapshotJob& job, LensImage* image);
 bool PrepareFromPanorama(SnapshotJob& job, Panorama* panorama);
 bool PrepareFromPlainPicture(SnapshotJob& job, Bitmap24* picture);
 
-// Gives the job a live view renderer of width × height for its panorama, keeping the direction
-// and zoom of the previous one. False without a panorama, for an empty or absurd size, or when
-// the renderer cannot be made. The caller holds the job's mutex once the preview runs.
+// Fits the live view to a frame of width × height pixels. A panorama job gets a new view renderer
+// of that size, drawn, keeping the direction and zoom of the previous one; an ordinary picture's
+// shown window takes the frame's aspect. False (the old view kept) without a source, for an empty
+// or absurd size, or when the renderer cannot be made. The caller holds the job's mutex once the
+// preview runs.
 bool ResizeLiveView(SnapshotJob& job, int width, int height);
 
 }  // namespace snapshot
