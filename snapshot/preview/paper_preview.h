@@ -8,17 +8,18 @@
 // in the job are guarded by the job's mutex, which the motion thread only ever tries.
 #pragma once
 
-#include "core/snapshot_job.h"
+#include "preview_geometry.h"
+#include "preview_motion.h"
+#include "snapshot_job.h"
 #include "window_message.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
-#include <string>
 
 namespace snapshot {
 
@@ -29,15 +30,13 @@ inline constexpr unsigned kMsgFrameResized = kWmApp + 1002;  // 33770
 inline constexpr unsigned kMsgPreviewFrameReady = 34372;
 
 class PreviewMotionThread;
-struct PreviewGeometry;
+namespace art {
+struct ArtSet;
+}
 
 class CPaperPreview : public QWidget {
     Q_OBJECT
 public:
-    // Hot handle values.
-    enum Handle : int { kHandleNone = 0, kHandleTopLeft = 2, kHandleTopRight = 3, kHandleBottomLeft = 4, kHandleBottomRight = 5 };
-    static constexpr int kHandleSize = 16;
-
     // `job` belongs to the dialog and must outlive the preview; `dialog` receives kMsgFrameResized
     // and becomes the parent. The motion thread starts here.
     CPaperPreview(SnapshotJob& job, QWidget* dialog);
@@ -59,14 +58,16 @@ public:
     void SetScreenDpi(int dpiX, int dpiY);
 
     // What the window shows, for the dialog and for tests (window pixels).
-    QRect PaperRect() const;
-    QRect PrintableRect() const;
-    QRect FrameRect() const;
+    const PreviewGeometry& Geometry() const { return geometry_; }
+    // The frame as shown: during a corner drag, where the drag has put it.
+    const PixelRect& ShownFrame() const { return shownFrame_; }
     int HotHandle() const { return hotHandle_; }
-    bool CornerDragActive() const { return cornerHandle_ != kHandleNone; }
+    bool CornerDragActive() const { return cornerDrag_.handle != kHandleNone; }
     bool ViewDragActive() const { return viewDrag_; }
     // The frame rate the motion thread measured last.
     int MeasuredFps() const;
+    // The speeds as the motion thread will find them (takes the job's mutex).
+    MotionSpeeds Speeds() const;
 
 signals:
     // The live view ran into its zoom limit (or an ordinary picture's magnification was applied
@@ -84,32 +85,52 @@ protected:
 private:
     friend class PreviewMotionThread;
 
-    int HandleAt(const QPoint& point) const;
-    QRect HandleRect(int handle) const;
+    ScreenDpi Dpi() const;
+    void SetHotHandle(int handle);
     void MoveCorner(const QPoint& pointer);
+    void EndCornerDrag(const QPoint& pointer);
     void DragView(const QPoint& pointer, Qt::KeyboardModifiers modifiers);
-    void SetSpeed(int axis, int speed, bool oneShot);
+    // Stores a speed into one of the pairs of `speeds_` under the job's mutex.
+    void SetSpeed(int MotionSpeeds::*oneShotSlot, int MotionSpeeds::*continuousSlot, int speed, bool oneShot);
+    // Gives the live view the frame's size in device pixels (job's mutex held by the caller).
+    void FitLiveViewToFrame();
+    // Copies the live view's picture and angles for painting (takes the job's mutex).
     void TakeLiveFrame();
+    // Paints everything into the paint buffer (painting steps in paper_preview_paint.cpp).
     void RenderBuffer();
+    void PaintDesk(class QPainter& painter) const;
+    void PaintSheet(QPainter& painter) const;
+    void PaintDimensions(QPainter& painter) const;
+    void PaintFrame(QPainter& painter) const;
+    void PaintFrameInfo(QPainter& painter) const;
 
     SnapshotJob& job_;
     QWidget* dialog_;
-    std::unique_ptr<PreviewGeometry> geometry_;
+    PreviewGeometry geometry_;
+    PixelRect shownFrame_;
     int dpiX_ = 0, dpiY_ = 0;  // 0: the screen's
 
-    // Speeds [horizontal, vertical, zoom], guarded by the job's mutex.
-    int oneShot_[3] = {0, 0, 0};
-    int continuous_[3] = {0, 0, 0};
+    MotionSpeeds speeds_;  // guarded by the job's mutex; the motion thread applies them
 
     int hotHandle_ = kHandleNone;
-    int cornerHandle_ = kHandleNone;  // the handle of the corner drag, none when no corner drag
+    CornerDrag cornerDrag_;  // handle kHandleNone when no corner drag
     QPoint pressPoint_;
-    QPoint pressOffset_;  // the press point less the handle square's top-left corner
     bool viewDrag_ = false;
+    bool dragMoved_ = false;
 
-    QImage liveImage_;    // the framed view as last shown, the right way up
-    QPixmap buffer_;      // the paint buffer
-    bool bufferStale_ = true;
+    // What the frame shows, copied under the job's mutex when the motion thread has a new frame.
+    QImage liveImage_;  // the right way up
+    bool liveHasAngles_ = false;
+    double liveAzimuth_ = 0, liveElevation_ = 0, liveHorizontalView_ = 0, liveVerticalView_ = 0;
+
+    // Taken from the layout with the geometry.
+    QString widthLabel_, heightLabel_;  // the dimension texts of the sheet
+    bool wideView_ = false;             // no view drags: the frame shows the whole strip
+
+    std::unique_ptr<art::ArtSet> art_;  // at the pixel ratio of the last painting
+    QImage base_;    // desk, sheet and dimension lines: redrawn when the layout or the size changes
+    bool baseStale_ = true;
+    QImage buffer_;  // the paint buffer, at the screen's pixel ratio
 
     std::unique_ptr<PreviewMotionThread> motion_;
 };

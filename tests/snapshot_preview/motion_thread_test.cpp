@@ -1,0 +1,91 @@
+// The preview's motion thread: it moves the live view and has each changed frame shown, tells the
+// dialog to stop its wheel at a zoom limit, never blocks the window, and ends promptly.
+#include "preview_fixture.h"
+
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace snapshot_test {
+namespace {
+
+class MotionThreadTest : public PreviewTest {
+protected:
+    double LiveAzimuth() const {
+        TimedLock lock(job_->mutex, std::chrono::milliseconds(1000));
+        return job_->liveView ? job_->liveView->GetAzimuth() : 0.0;
+    }
+    double LiveHorizontalView() const {
+        TimedLock lock(job_->mutex, std::chrono::milliseconds(1000));
+        return job_->liveView ? job_->liveView->GetHorizontalFieldOfView() : 0.0;
+    }
+};
+
+TEST_F(MotionThreadTest, ATurningViewIsShownInTheFrame) {
+    Open();
+    const QPoint centre = FrameCentre();
+    const QRgb before = preview_->grab().toImage().pixel(centre);
+    const double azimuth = LiveAzimuth();
+    preview_->SetHorizontalSpeed(30, false);
+    EXPECT_TRUE(PumpUntil([&] { return std::abs(LiveAzimuth() - azimuth) > 0.2; }));
+    preview_->SetHorizontalSpeed(0, false);
+    PumpFor(100);
+    // The window took the new frame in: the frame's middle shows another part of the panorama.
+    EXPECT_NE(preview_->grab().toImage().pixel(centre), before);
+}
+
+TEST_F(MotionThreadTest, AOneShotStepMovesOnceAndStops) {
+    Open();
+    const double azimuth = LiveAzimuth();
+    preview_->SetHorizontalSpeed(20, true);
+    preview_->SetHorizontalSpeed(0, false);  // the continuous speed is gone; the one-shot step stays
+    EXPECT_TRUE(PumpUntil([&] { return LiveAzimuth() != azimuth; }));
+    const double moved = LiveAzimuth();
+    PumpFor(200);
+    EXPECT_DOUBLE_EQ(LiveAzimuth(), moved);
+}
+
+TEST_F(MotionThreadTest, ZoomingOutStopsAt130DegreesAndStopsTheWheel) {
+    Open();
+    QSignalSpy stopWheel(preview_, &snapshot::CPaperPreview::wheelTimerStopWanted);
+    preview_->SetZoomSpeed(-60, false);
+    EXPECT_TRUE(PumpUntil([&] { return stopWheel.count() > 0; }));
+    preview_->SetZoomSpeed(0, false);
+    EXPECT_LE(LiveHorizontalView(), snapshot::kWidestPreviewView + 1e-6);
+    EXPECT_GT(LiveHorizontalView(), snapshot::kWidestPreviewView - 0.05);
+}
+
+TEST_F(MotionThreadTest, TheThreadEndsPromptlyEvenWhileTheWindowIsNotAnswering) {
+    Open();
+    // Frames keep changing while nobody handles the window's events: the thread sits in its wait
+    // for the window to show a frame when the preview is closed.
+    preview_->SetHorizontalSpeed(40, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto start = std::chrono::steady_clock::now();
+    delete preview_;
+    preview_ = nullptr;
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 300);
+}
+
+TEST_F(MotionThreadTest, TheWindowCanAlwaysTakeTheJobWhileTheThreadRuns) {
+    Open();
+    preview_->SetHorizontalSpeed(25, false);
+    preview_->SetVerticalSpeed(5, false);
+    // Every speed change waits for the job's mutex; none may run out while frames are being made.
+    for (int i = 0; i < 40; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        preview_->SetZoomSpeed(i % 2, false);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+        EXPECT_EQ(preview_->Speeds().zoom, i % 2);
+        PumpFor(5);
+    }
+    preview_->SetHorizontalSpeed(0, false);
+    preview_->SetVerticalSpeed(0, false);
+    preview_->SetZoomSpeed(0, false);
+    EXPECT_GT(preview_->MeasuredFps(), 0);
+}
+
+}  // namespace
+}  // namespace snapshot_test
