@@ -99,6 +99,7 @@ int RunSnapshotExport(QWidget* owner, const SnapshotSource& source, const Output
         LoadingNote note(owner, SnapshotText(snapshot_string::kLoadingFile).replace("%s", name));
         note.ShowNow();
         prepared = Prepare(*job, source);
+        note.hide();
     }
     if (!prepared) {
         ShowMessage(owner, SnapshotText(snapshot_string::kPreparationFailed), MessageIcon::kStop);

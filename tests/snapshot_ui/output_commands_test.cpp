@@ -36,16 +36,30 @@ protected:
             }
             ClickControl(&dialog, linkId);
         }));
-        if (expectCompletion) script.Then(AnswerCompletion(kCloseDialogButtonId, &completionText_));
-        // Whatever happened, the dialog is then closed.
-        script.Then(OnDialog([this](SnapshotDialog& dialog) {
-            resolutionAfter_ = dialog.Job().layout.resolution;
-            ClickControl(&dialog, kCancelAllLinkId);
-        }));
+        if (expectCompletion) {
+            script.Then([this](QWidget* modal) {
+                // The settings as the command left them, seen from the completion dialog.
+                if (auto* dialog = qobject_cast<SnapshotDialog*>(modal->parentWidget())) {
+                    resolutionAfter_ = dialog->Job().layout.resolution;
+                    return AnswerCompletion(kCloseDialogButtonId, &completionText_)(modal);
+                }
+                return false;
+            });
+        } else {
+            // The dialog is still open: close it.
+            script.Then(OnDialog([this](SnapshotDialog& dialog) {
+                resolutionAfter_ = dialog.Job().layout.resolution;
+                ClickControl(&dialog, kCancelAllLinkId);
+            }));
+        }
         SnapshotSource source;
         source.lensImage = lens_.get();
         const int answer = Run(source);
-        EXPECT_TRUE(script.Finished() || !expectCompletion);
+        EXPECT_TRUE(script.Finished());
+        if (expectCompletion) {
+            for (const ShownMessage& message : messages_)
+                if (message.icon == MessageIcon::kStop) ADD_FAILURE() << "said: " << message.text.toStdString();
+        }
         return answer;
     }
 

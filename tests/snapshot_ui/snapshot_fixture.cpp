@@ -4,6 +4,8 @@
 #include "snapshot_strings.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <cstdint>
@@ -111,6 +113,9 @@ void ClickControl(QWidget* root, int id) {
 
 void SnapshotUiTest::SetUp() {
     ASSERT_TRUE(folder_.isValid());
+    ASSERT_TRUE(settingsFolder_.isValid());
+    previousSettingsFolder_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", settingsFolder_.path().toLocal8Bit());
     previousHook_ = SetMessageBoxHook([this](QWidget*, const QString& text, MessageIcon icon) {
         messages_.push_back(ShownMessage{text, icon});
     });
@@ -133,6 +138,7 @@ void SnapshotUiTest::SetUp() {
 }
 
 void SnapshotUiTest::TearDown() {
+    qputenv("XDG_CONFIG_HOME", previousSettingsFolder_);
     SetMessageBoxHook(previousHook_);
     owner_.reset();
 }

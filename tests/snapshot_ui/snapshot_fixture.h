@@ -22,9 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace snapshot_test {
 
@@ -89,6 +93,9 @@ protected:
     snapshot::SaveAnswer saveAnswer_;
     snapshot::PrintAnswer printAnswer_ = snapshot::PrintAnswer::kAccepted;
     QTemporaryDir folder_;
+    // Each test reads and writes a settings store of its own.
+    QTemporaryDir settingsFolder_;
+    QByteArray previousSettingsFolder_;
     std::unique_ptr<QWidget> owner_;
 };
 
