@@ -167,6 +167,16 @@ TEST_F(ExportTest, TheObjectIsReferencedWhileTheDialogRunsAndGivenBackAfter) {
         Run(source);
         EXPECT_GT(during, before);
         EXPECT_EQ(object->RefCount(), before);
+        if (kind == Kind::kLens) {
+            // The photograph inside is handed out with references too. The first run gives the
+            // holder a lens, which keeps the photograph; a second run must not add to that.
+            const Ref<Bitmap24> photo = Ref<Bitmap24>::Adopt(sources.lens->GetImage());
+            const int afterFirst = photo->RefCount();
+            ModalScript again;
+            again.Then(ChooseCommand(kCloseLinkId));
+            Run(source);
+            EXPECT_EQ(photo->RefCount(), afterFirst);
+        }
     }
 }
 

@@ -54,6 +54,7 @@ Ref<LensImage> MakeLensPhotograph(int width, int height, const char* fileName) {
 ModalScript::ModalScript() {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
     timer_.start(20);
+    clock_.start();
 }
 
 ModalScript::~ModalScript() { timer_.stop(); }
@@ -67,6 +68,11 @@ void ModalScript::Poll() {
     if (steps_.empty()) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || !modal->isVisible()) return;
+    if (clock_.elapsed() > kPatienceMs) {
+        ADD_FAILURE() << "a scripted window did not come; closing " << modal->objectName().toStdString();
+        modal->close();
+        return;
+    }
     if (steps_.front()(modal)) steps_.pop_front();
 }
 

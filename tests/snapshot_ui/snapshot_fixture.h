@@ -13,6 +13,7 @@
 #include "snapshot_dialog.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QString>
 #include <QTemporaryDir>
@@ -46,10 +47,12 @@ struct ShownMessage {
 
 // Runs steps, one after the other, on the modal window that is active when the step's window
 // appears. A step gets the active modal window and answers true when it acted (the action itself
-// runs from the event loop, so that a window it opens can be scripted too).
+// runs from the event loop, so that a window it opens can be scripted too). A script still waiting
+// after kPatienceMs fails the test and closes the modal windows, so that a fault never hangs it.
 class ModalScript {
 public:
     using Step = std::function<bool(QWidget* modal)>;
+    static constexpr int kPatienceMs = 30000;
     ModalScript();
     ~ModalScript();
     ModalScript& Then(Step step);
@@ -59,6 +62,7 @@ private:
     void Poll();
     std::deque<Step> steps_;
     QTimer timer_;
+    QElapsedTimer clock_;
 };
 
 // Steps.
