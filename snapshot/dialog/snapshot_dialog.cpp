@@ -107,8 +107,9 @@ bool SnapshotDialog::Initialise() {
 
 void SnapshotDialog::RestoreWindow() {
     WindowRect workArea{0, 0, 1920, 1080};
+    QRect area;
     if (const QScreen* screen = (parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen())) {
-        const QRect area = screen->availableGeometry();
+        area = screen->availableGeometry();
         workArea = WindowRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
     }
     LayoutSettings layout;
@@ -121,6 +122,9 @@ void SnapshotDialog::RestoreWindow() {
         setGeometry(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
         setWindowState(windowState() & ~Qt::WindowMaximized);
     } else {
+        // Without a window manager nobody enacts the maximised state: the dialog takes the free
+        // area itself, and a window manager keeps it so as it maximises.
+        if (area.isValid()) setGeometry(area);
         setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
