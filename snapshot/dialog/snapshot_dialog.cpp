@@ -31,8 +31,6 @@ constexpr std::chrono::milliseconds kJobWait{1000};
 constexpr int kTurnStep = 30;
 constexpr int kZoomStep = 1;
 
-QString Formatted(const char* text, int value) { return QString::fromUtf8(text).replace("%d", QString::number(value)); }
-
 }  // namespace
 
 SnapshotDialog::SnapshotDialog(QWidget* owner, SnapshotJob& job, const OutputDialogs& dialogs)
@@ -66,14 +64,8 @@ bool SnapshotDialog::Initialise() {
     sizePanel_ = new SizePanel(job_, this);
     options_ = new OptionsPanel(job_, this);
     commands_ = new CommandPanel(this);
-    const QWidget* children[] = {paperBar_, sizePanel_, options_, commands_};
-    for (int i = 0; i < 4; ++i) {
-        if (children[i] == nullptr) {
-            ShowMessage(this, Formatted(snapshot_text::kChildFailed, i - 4), MessageIcon::kStop);
-            return false;
-        }
-    }
-    // Without a panorama's live view or an ordinary picture the preview has nothing to show.
+    // Qt's widgets cannot fail to be made, so of the window-creation failures only the preview's
+    // remains: a job without a panorama's live view or an ordinary picture has nothing to show.
     const bool hasView = job_.plainPictureJob ? static_cast<bool>(job_.plainPicture) : static_cast<bool>(job_.liveView);
     if (!hasView) {
         ShowMessage(this, QString::fromUtf8(snapshot_text::kPreviewFailed), MessageIcon::kStop);

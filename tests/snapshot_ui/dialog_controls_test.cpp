@@ -9,6 +9,7 @@
 #include "preview/paper_preview.h"
 #include "preview_geometry.h"
 #include "snapshot_strings.h"
+#include "lens/lens_model.h"
 #include "view/view_renderer.h"
 #include "wheel_stepper.h"
 #include "window_message.h"
@@ -291,6 +292,31 @@ TEST_F(DialogTest, TurnAndZoomMessagesMoveTheViewWhilePressed) {
             EXPECT_EQ(value(), released) << "still moving after the release";
         }
     });
+}
+
+}  // namespace
+}  // namespace snapshot_test
+
+namespace snapshot_test {
+namespace {
+
+TEST_F(DialogTest, AJobWithNothingToShowIsToldAndEndsTheDialogAtOnce) {
+    SnapshotJob job;  // never prepared: no view, no picture
+    bool shown = false;
+    ModalScript script;
+    script.Then([&](QWidget* modal) {
+        shown = qobject_cast<SnapshotDialog*>(modal) != nullptr;
+        if (shown) modal->close();
+        return shown;
+    });
+    {
+        SnapshotDialog dialog(owner_.get(), job, dialogs_);
+        EXPECT_EQ(dialog.Run(), kEndClosed);
+    }
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "Paper preview window creation failed.");
+    EXPECT_EQ(messages_[0].icon, MessageIcon::kStop);
 }
 
 }  // namespace
