@@ -53,6 +53,16 @@ QString DefaultSaveName(const std::string& sourceName) {
     return text.left(kSaveNameBufferChars - 1);
 }
 
+QString LoadingNoteText(const std::string& sourceName) {
+    return SnapshotText(snapshot_string::kLoadingFile)
+        .replace(QStringLiteral("%s"), QString::fromUtf8(sourceName.substr(NameStart(sourceName))));
+}
+
+QString PrintDocumentName(const std::string& sourceName) {
+    return SnapshotText(snapshot_string::kPrintDocumentName)
+        .replace(QStringLiteral("%s"), QString::fromUtf8(sourceName.substr(NameStart(sourceName))));
+}
+
 int SaveSnapshotPicture(Bitmap24& picture, const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) return kInvalidParameter;
     // A longer name would be cut short by the picture and the file written under another name.

@@ -22,6 +22,11 @@ std::string SaveNameWithExtension(const std::string& name, int filterIndex);
 // followed by "のスナップ".
 QString DefaultSaveName(const std::string& sourceName);
 
+// The loading note while the dialog is prepared (string 501): the quoted file name without folder.
+QString LoadingNoteText(const std::string& sourceName);
+// The print job's name (string 503): the file name without folder, with its extension.
+QString PrintDocumentName(const std::string& sourceName);
+
 // The source name without its folder (either separator) and without its last extension.
 std::string SourceBaseName(const std::string& sourceName);
 
