@@ -93,7 +93,7 @@ QImage DeskTile(qreal ratio) {
     }
     painter.end();
 
-    // A faint speckle of pores; random per pixel, so it has no seam to show.
+    // A faint sprinkle of pores; random per pixel, so it has no seam to show.
     for (int y = 0; y < tile.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
         for (int x = 0; x < tile.width(); ++x) {
@@ -141,7 +141,7 @@ QImage RulerTile(qreal ratio, bool alongRight, int tileIndex) {
 
 QImage ShadowStrip(qreal ratio, Side side) {
     // Drawn for the bottom side (the sheet above the strip) and turned into place.
-    const int peak = side == Side::kBottom || side == Side::kRight ? 120 : 45;
+    const int peak = side == Side::kBottom || side == Side::kRight ? 150 : 50;
     QImage strip = Blank(kShadowTileLength, kShadowWidth, ratio);
     QPainter painter(&strip);
     QLinearGradient fade(0, 0, 0, kShadowWidth);
@@ -165,8 +165,8 @@ QImage ShadowCorner(qreal ratio, Corner corner) {
     // corner, so the corner meets both neighbouring strips without a seam.
     const bool right = corner == Corner::kTopRight || corner == Corner::kBottomRight;
     const bool bottom = corner == Corner::kBottomLeft || corner == Corner::kBottomRight;
-    const double horizontalPeak = right ? 120 : 45;  // the side strip left or right of the sheet
-    const double verticalPeak = bottom ? 120 : 45;   // the strip above or below it
+    const double horizontalPeak = right ? 150 : 50;  // the side strip left or right of the sheet
+    const double verticalPeak = bottom ? 150 : 50;   // the strip above or below it
     QImage image = Blank(kShadowWidth, kShadowWidth, ratio);
     const double scale = 1.0 / ratio;
     for (int py = 0; py < image.height(); ++py) {

@@ -9,6 +9,7 @@
 #include "source_preparation.h"
 #include "timed_mutex.h"
 #include "view/view_renderer.h"
+#include "view/wide_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,16 +23,28 @@ namespace {
 
 constexpr std::chrono::milliseconds kJobWait(1000);
 
-// The picture of `picture`'s window (left, top counted from the picture's top) the right way up;
-// null when the window is empty or not inside the picture.
-QImage PictureWindow(const Bitmap24& picture, int left, int top, int width, int height) {
-    if (width <= 0 || height <= 0 || left < 0 || top < 0 || left + width > picture.Width() ||
-        top + height > picture.Height())
-        return {};
-    // Memory rows run from the bottom, so the window's rows are found from there and turned.
+// The shown window of an ordinary picture (left, top counted from the picture's top), scaled
+// alike on both axes to fill a target of targetWidth × targetHeight pixels, the right way up. The
+// part of the window beyond the picture stays black.
+QImage PictureWindow(const Bitmap24& picture, int left, int top, int width, int height, int targetWidth,
+                     int targetHeight) {
+    if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0) return {};
+    QImage shown(targetWidth, targetHeight, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    const QRect visible = QRect(left, top, width, height).intersected(QRect(0, 0, picture.Width(), picture.Height()));
     const QImage memory = MemoryOrderImage(picture);
-    if (memory.isNull()) return {};
-    return memory.copy(left, picture.Height() - top - height, width, height).mirrored(false, true);
+    if (visible.isEmpty() || memory.isNull()) return shown;
+    // Memory rows run from the bottom, so the window's rows are found from there and turned.
+    const QImage part =
+        memory.copy(visible.x(), picture.Height() - visible.y() - visible.height(), visible.width(), visible.height())
+            .mirrored(false, true);
+    const double scale = static_cast<double>(targetWidth) / width;
+    QPainter painter(&shown);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF((visible.x() - left) * scale, (visible.y() - top) * scale, visible.width() * scale,
+                             visible.height() * scale),
+                      part);
+    return shown;
 }
 
 }  // namespace
@@ -90,16 +103,22 @@ void CPaperPreview::Relayout() {
     update();
 }
 
-void CPaperPreview::FitLiveViewToFrame() {
-    if (job_.plainPictureJob || !job_.panorama) return;
+QSize CPaperPreview::FrameDeviceSize() const {
     const qreal ratio = devicePixelRatioF();
-    const int width = qRound(shownFrame_.Width() * ratio);
-    const int height = qRound(shownFrame_.Height() * ratio);
-    if (width <= 0 || height <= 0) return;
-    const ViewRenderer* live = job_.liveView.get();
-    if (live == nullptr || live->GetDrawnWidth() != width || live->GetDrawnHeight() != height) {
-        if (ResizeLiveView(job_, width, height) && job_.liveView) job_.liveView->Draw(kSampleBilinear);
+    return QSize(qRound(shownFrame_.Width() * ratio), qRound(shownFrame_.Height() * ratio));
+}
+
+void CPaperPreview::FitLiveViewToFrame() {
+    const QSize size = FrameDeviceSize();
+    if (size.isEmpty()) return;
+    if (job_.plainPictureJob) {
+        // The shown window takes the frame's shape once per frame size; after that it only moves.
+        if (size != fittedSize_ && ResizeLiveView(job_, size.width(), size.height())) fittedSize_ = size;
+        return;
     }
+    const ViewRenderer* live = job_.liveView.get();
+    if (job_.panorama && (live == nullptr || live->GetDrawnWidth() != size.width() || live->GetDrawnHeight() != size.height()))
+        ResizeLiveView(job_, size.width(), size.height());
 }
 
 void CPaperPreview::TakeLiveFrame() {
@@ -107,9 +126,14 @@ void CPaperPreview::TakeLiveFrame() {
     if (!lock.Owns()) return;  // the frame shows the last picture it took
     liveHasAngles_ = false;
     if (job_.plainPictureJob) {
-        liveImage_ = job_.plainPicture ? PictureWindow(*job_.plainPicture, job_.plainLeft, job_.plainTop,
-                                                       job_.plainWidth, job_.plainHeight)
+        const QSize size = FrameDeviceSize();
+        liveImage_ = job_.plainPicture ? PictureWindow(*job_.plainPicture, job_.plainLeft, job_.plainTop, job_.plainWidth,
+                                                       job_.plainHeight, size.width(), size.height())
                                        : QImage();
+        return;
+    }
+    if (wideView_) {
+        TakeWideStrip();
         return;
     }
     const ViewRenderer* live = job_.liveView.get();
@@ -123,6 +147,25 @@ void CPaperPreview::TakeLiveFrame() {
     liveElevation_ = live->GetElevation();
     liveHorizontalView_ = live->GetHorizontalFieldOfView();
     liveVerticalView_ = live->GetVerticalFieldOfView();
+}
+
+void CPaperPreview::TakeWideStrip() {
+    // In wide view nothing moves, so the strip is drawn once for each frame size and panorama.
+    const QSize size = FrameDeviceSize();
+    Panorama* panorama = job_.panorama.get();
+    if (!wideStrip_ || wideStripSize_ != size || wideStripPanorama_ != panorama) {
+        wideStrip_.reset();
+        wideStripPanorama_ = panorama;
+        wideStripSize_ = size;
+        Ref<WideView> strip;
+        if (panorama != nullptr && !size.isEmpty())
+            strip = Ref<WideView>::Adopt(CreateWideView(size.width(), size.height(), 1));
+        if (strip && strip->AttachPanorama(panorama) && strip->Draw(kSampleBilinear)) wideStrip_ = strip;
+    }
+    if (wideStrip_ && wideStrip_->GetStrip(0) != nullptr)
+        CopyTopDownRgb32(*wideStrip_->GetStrip(0), liveImage_);
+    else
+        liveImage_ = QImage();
 }
 
 // ---- speeds --------------------------------------------------------------------------------------
@@ -147,7 +190,7 @@ void CPaperPreview::SetZoomSpeed(int speed, bool oneShot) {
 
 MotionSpeeds CPaperPreview::Speeds() const {
     TimedLock lock(job_.mutex, kJobWait);
-    return speeds_;
+    return lock.Owns() ? speeds_ : MotionSpeeds{};
 }
 
 // ---- mouse ---------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -44,7 +45,8 @@ public:
     ~CPaperPreview() override;
 
     // Recomputes paper, printable area and frame from the job's layout (after a change of paper,
-    // orientation, scale, size or position, or of the window's size) and repaints.
+    // orientation, scale, size, position, unit, resolution or wide view; the window's own resizing
+    // does it by itself), fits the live view to the frame and repaints.
     void Relayout();
 
     // Speeds of the framed view (positive: turn left, turn up, zoom in). Each waits at most
@@ -94,8 +96,11 @@ private:
     void SetSpeed(int MotionSpeeds::*oneShotSlot, int MotionSpeeds::*continuousSlot, int speed, bool oneShot);
     // Gives the live view the frame's size in device pixels (job's mutex held by the caller).
     void FitLiveViewToFrame();
+    QSize FrameDeviceSize() const;
     // Copies the live view's picture and angles for painting (takes the job's mutex).
     void TakeLiveFrame();
+    // The whole panorama as a wide strip of the frame's size (job's mutex held).
+    void TakeWideStrip();
     // Paints everything into the paint buffer (painting steps in paper_preview_paint.cpp).
     void RenderBuffer();
     void PaintDesk(class QPainter& painter) const;
@@ -120,6 +125,10 @@ private:
 
     // What the frame shows, copied under the job's mutex when the motion thread has a new frame.
     QImage liveImage_;  // the right way up
+    QSize fittedSize_;
+    Ref<WideView> wideStrip_;          // what the frame shows in wide view
+    QSize wideStripSize_;
+    const Panorama* wideStripPanorama_ = nullptr;  // the frame size an ordinary picture's window was last shaped for
     bool liveHasAngles_ = false;
     double liveAzimuth_ = 0, liveElevation_ = 0, liveHorizontalView_ = 0, liveVerticalView_ = 0;
 

@@ -87,5 +87,34 @@ TEST_F(MotionThreadTest, TheWindowCanAlwaysTakeTheJobWhileTheThreadRuns) {
     EXPECT_GT(preview_->MeasuredFps(), 0);
 }
 
+TEST_F(MotionThreadTest, AJobWithoutPicturesOrRoomStaysQuiet) {
+    // No source was prepared: nothing to show or move, but the window and its thread keep working.
+    preview_ = new snapshot::CPaperPreview(*job_, dialog_.get());
+    preview_->setGeometry(0, 0, kWidth, kHeight);
+    preview_->SetScreenDpi(96, 96);
+    dialog_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+    preview_->SetHorizontalSpeed(30, true);
+    preview_->SetZoomSpeed(-5, false);
+    const QPoint inside = FrameCentre();
+    QTest::mousePress(preview_, Qt::LeftButton, Qt::ControlModifier, inside);
+    MoveMouse(preview_, inside + QPoint(0, 40), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseRelease(preview_, Qt::LeftButton, Qt::ControlModifier, inside + QPoint(0, 40));
+    PumpFor(100);
+    EXPECT_GT(Frame().Width(), 0);
+    EXPECT_FALSE(preview_->grab().isNull());
+
+    // Squeezed to nothing and back: the layout follows without a sheet to draw in between.
+    for (QSize size : {QSize(0, 0), QSize(3, 2), QSize(kWidth, kHeight)}) {
+        SCOPED_TRACE(size.width());
+        preview_->resize(size);
+        PumpFor(30);
+        const snapshot::PreviewGeometry& g = preview_->Geometry();
+        EXPECT_LE(g.paper.Width(), std::max(size.width(), 1) * 10);
+        EXPECT_GE(g.paper.Width(), 0);
+    }
+    EXPECT_EQ(preview_->Speeds().zoom, 0);  // the Ctrl drag ended
+}
+
 }  // namespace
 }  // namespace snapshot_test

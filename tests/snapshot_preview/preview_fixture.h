@@ -4,10 +4,9 @@
 
 #include "layout_rules.h"
 #include "paper_preview.h"
-#include "record/panorama.h"
+#include "snapshot_job_types.h"
 #include "source_preparation.h"
 #include "timed_mutex.h"
-#include "view/view_renderer.h"
 #include "window_message.h"
 
 #include "event_pump.h"

@@ -71,6 +71,72 @@ TEST_F(RenderingTest, ThePaperTheDeskAndTheViewAreWhereTheGeometrySays) {
     if (shot.save(path)) std::printf("preview picture: %s\n", path.toLocal8Bit().constData());
 }
 
+TEST_F(RenderingTest, AnOrdinaryPictureFillsTheFrameWithItsShownWindow) {
+    Open(/*plain=*/true);
+    const snapshot::PixelRect frame = preview_->ShownFrame();
+    int left = 0, top = 0, width = 0, height = 0;
+    {
+        TimedLock lock(job_->mutex, std::chrono::milliseconds(1000));
+        ASSERT_TRUE(job_->plainPicture);
+        left = job_->plainLeft, top = job_->plainTop, width = job_->plainWidth, height = job_->plainHeight;
+    }
+    ASSERT_GT(width, 0);
+    // The window has the frame's shape.
+    EXPECT_NEAR(static_cast<double>(width) / height, static_cast<double>(frame.Width()) / frame.Height(), 0.02);
+    const QImage shot = preview_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Spots in the middle of the picture's 16-pixel checker squares (bottom-up memory rows),
+    // against where the frame shows them.
+    for (const auto& [fx, fy] : {std::pair{0.5, 0.5}, std::pair{0.2, 0.3}, std::pair{0.8, 0.7}}) {
+        SCOPED_TRACE(fx);
+        const int px = (left + static_cast<int>(fx * width)) / 16 * 16 + 8;
+        const int py = (top + static_cast<int>(fy * height)) / 16 * 16 + 8;
+        ASSERT_LT(px, 640);
+        ASSERT_LT(py, 480);
+        const std::uint8_t* row = job_->plainPicture->GetRows()[480 - 1 - py];
+        const double scale = static_cast<double>(frame.Width()) / width;
+        const QRgb shown = shot.pixel(frame.left + static_cast<int>((px - left + 0.5) * scale),
+                                      frame.top + static_cast<int>((py - top + 0.5) * scale));
+        EXPECT_NEAR(qBlue(shown), row[px * 3 + 0], 8);
+        EXPECT_NEAR(qGreen(shown), row[px * 3 + 1], 8);
+        EXPECT_NEAR(qRed(shown), row[px * 3 + 2], 8);
+    }
+}
+
+// How many pixels of the area beside the frame's top right are dark (the info box, over paper).
+int DarkPixelsBesideFrame(const QImage& shot, const snapshot::PixelRect& frame) {
+    int dark = 0;
+    for (int y = frame.top; y < frame.top + 40; ++y)
+        for (int x = frame.right + 24; x < frame.right + 124 && x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100) ++dark;
+        }
+    return dark;
+}
+
+TEST_F(RenderingTest, TheFrameInfoShowsBesideTheFrameWhileDragging) {
+    Open();
+    struct InfoCase {
+        const char* name;
+        bool corner;
+    };
+    for (const InfoCase c : {InfoCase{"view drag", false}, InfoCase{"corner drag", true}}) {
+        SCOPED_TRACE(c.name);
+        const snapshot::PixelRect frame = Frame();
+        EXPECT_EQ(DarkPixelsBesideFrame(preview_->grab().toImage(), frame), 0);
+        const QPoint from = c.corner ? HandleCentre(snapshot::kHandleTopLeft) : FrameCentre();
+        QTest::mousePress(preview_, Qt::LeftButton, Qt::NoModifier, from);
+        MoveMouse(preview_, from + QPoint(1, 0), Qt::LeftButton);
+        const QImage during = preview_->grab().toImage();
+        EXPECT_GT(DarkPixelsBesideFrame(during, Frame()), 1000);
+        QTest::mouseRelease(preview_, Qt::LeftButton, Qt::NoModifier, from + QPoint(1, 0));
+        PumpFor(50);
+        EXPECT_EQ(DarkPixelsBesideFrame(preview_->grab().toImage(), Frame()), 0);
+        const QString path = QDir::temp().filePath(QStringLiteral("ombrina-snapshot-preview-%1.png")
+                                                       .arg(c.corner ? QStringLiteral("corner") : QStringLiteral("view")));
+        if (during.save(path)) std::printf("preview picture: %s\n", path.toLocal8Bit().constData());
+    }
+}
+
 TEST_F(RenderingTest, TheDeskTileJoinsItselfOnEverySide) {
     const QImage tile = snapshot::art::DeskTile(1.0).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(tile.width(), snapshot::art::kDeskTileSize);

@@ -110,16 +110,18 @@ TEST_F(ViewDragTest, AnOrdinaryPictureScrollsWhenDragged) {
     int startLeft = 0;
     {
         TimedLock lock(job_->mutex, std::chrono::milliseconds(1000));
-        startLeft = job_->plainLeft;
-        // Start in the middle of the picture, so that both ways are open.
-        job_->plainLeft = startLeft = std::max(0, (640 - job_->plainWidth) / 2);
+        // Magnified twice and in the middle of the picture, so that it can move both ways.
+        job_->plainWidth /= 2;
+        job_->plainHeight /= 2;
+        job_->plainLeft = startLeft = (640 - job_->plainWidth) / 2;
+        job_->plainTop = std::max(0, (480 - job_->plainHeight) / 2);
     }
     const QPoint from = FrameCentre();
     QTest::mousePress(preview_, Qt::LeftButton, Qt::NoModifier, from);
-    MoveMouse(preview_, from + QPoint(-60, 0), Qt::LeftButton);  // pointer left: the picture moves right
+    MoveMouse(preview_, from + QPoint(-60, 0), Qt::LeftButton);  // pointer left: the view turns left
     const bool moved = PumpUntil([&] {
         TimedLock lock(job_->mutex, std::chrono::milliseconds(1000));
-        return job_->plainLeft != startLeft;
+        return job_->plainLeft < startLeft;
     });
     QTest::mouseRelease(preview_, Qt::LeftButton, Qt::NoModifier, from + QPoint(-60, 0));
     EXPECT_TRUE(moved);
