@@ -2,15 +2,13 @@
 
 #include "dialog_ids.h"
 #include "dynamic_library.h"
-#include "lens/lens_image.h"
-#include "lens/lens_model.h"
 #include "loading_note.h"
 #include "picture/bitmap.h"
-#include "record/panorama.h"
+#include "save_name.h"
 #include "snapshot_dialog.h"
+#include "snapshot_job_types.h"
 #include "snapshot_strings.h"
 #include "source_preparation.h"
-#include "view/view_renderer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -95,8 +93,7 @@ int RunSnapshotExport(QWidget* owner, const SnapshotSource& source, const Output
     bool prepared = false;
     {
         OwnerDisabled disabled(owner);
-        const QString name = QString::fromStdString(job->sourceName);
-        LoadingNote note(owner, SnapshotText(snapshot_string::kLoadingFile).replace("%s", name));
+        LoadingNote note(owner, LoadingNoteText(job->sourceName));
         note.ShowNow();
         prepared = Prepare(*job, source);
         note.hide();

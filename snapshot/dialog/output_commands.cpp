@@ -129,9 +129,7 @@ bool OutputCommands::Print() {
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     // Positions are measured from the sheet's corner, not from the printable area's.
     printer.setFullPage(true);
-    QString name = SnapshotText(snapshot_string::kPrintDocumentName);
-    name.replace("%s", QString::fromStdString(job_.sourceName));
-    printer.setDocName(name);
+    printer.setDocName(PrintDocumentName(job_.sourceName));
 
     const PrintAnswer answer = dialogs_.askPrinter ? dialogs_.askPrinter(window_, printer) : PrintAnswer::kCancelled;
     switch (answer) {
