@@ -4,6 +4,7 @@
 #include "snapshot_fixture.h"
 
 #include "output_picture.h"
+#include "print_placement.h"
 #include "snapshot_strings.h"
 
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <optional>
 
 namespace snapshot_test {
 namespace {
@@ -148,6 +150,54 @@ TEST_F(OutputTest, ThePrintedPageIsTheChosenSheetInItsOrientation) {
         EXPECT_NEAR(sheet.width(), c.widthPt, 1.0);
         EXPECT_NEAR(sheet.height(), c.heightPt, 1.0);
     }
+}
+
+// Where the PDF's page draws its picture, in the printer's device pixels (Qt's PDF pages keep a
+// device-pixel transform and then place the image with "sx 0 0 sy x y cm" and its own size).
+std::optional<QRect> DrawnPictureRect(const QByteArray& pdf) {
+    const QRegularExpression streams(R"(stream\r?\n(.*?)endstream)", QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression placed(
+        R"(([-\d.]+) 0 0 ([-\d.]+) ([-\d.]+) ([-\d.]+) cm\s+(\d+) 0 0 -(\d+) 0 \d+ cm\s*/Im\w+\s+Do)");
+    const QString latin = QString::fromLatin1(pdf);
+    for (auto it = streams.globalMatch(latin); it.hasNext();) {
+        const QRegularExpressionMatch stream = it.next();
+        const QByteArray raw = pdf.mid(stream.capturedStart(1), stream.capturedLength(1));
+        // qUncompress wants the size first; it grows its buffer beyond that hint as needed.
+        QByteArray content = qUncompress(QByteArray("\x00\x01\x00\x00", 4) + raw);
+        if (content.isEmpty()) content = raw;
+        const QRegularExpressionMatch m = placed.match(QString::fromLatin1(content));
+        if (!m.hasMatch()) continue;
+        const double sx = m.captured(1).toDouble(), sy = m.captured(2).toDouble();
+        return QRect(qRound(m.captured(3).toDouble()), qRound(m.captured(4).toDouble()),
+                     qRound(sx * m.captured(5).toDouble()), qRound(sy * m.captured(6).toDouble()));
+    }
+    return std::nullopt;
+}
+
+TEST_F(OutputTest, ThePictureLandsAtItsPlaceOnTheSheet) {
+    LayoutSettings printed;
+    const auto place = [&printed](SnapshotDialog& dialog) {
+        auto* paper = dialog.findChild<QComboBox*>(QString::number(kPaperComboId));
+        ASSERT_NE(paper, nullptr);
+        paper->setCurrentIndex(2);
+        emit paper->activated(2);
+        ClickControl(&dialog, kPortraitRadioId);
+        TimedLock lock(dialog.Job().mutex, std::chrono::milliseconds(1000));
+        dialog.Job().layout.pictureX = 20000;
+        dialog.Job().layout.pictureY = 30000;
+        printed = dialog.Job().layout;
+    };
+    EXPECT_EQ(RunCommand(kPrintLinkId, 50000, 40000, 96, true, place), kEndPrinted);
+    printed.pictureWidth = 50000;
+    printed.pictureHeight = 40000;
+    const std::optional<QRect> drawn = DrawnPictureRect(Pdf());
+    ASSERT_TRUE(drawn.has_value());
+    // Qt's PDF printer works at 1200 dots per inch; the picture is made at 300.
+    const DeviceRect expected = PrintPlacement(printed, OutputPixels(300, 50000), OutputPixels(300, 40000), 1200, 1200, 0, 0);
+    EXPECT_EQ(*drawn, QRect(expected.x, expected.y, expected.width, expected.height));
+    // 2 cm from the left edge is 945 dots at 1200 dpi, give or take the rounding.
+    EXPECT_NEAR(drawn->x(), 945, 1);
+    EXPECT_NEAR(drawn->y(), 1417, 1);
 }
 
 TEST_F(OutputTest, ThePrintDialogsRefusalsAreToldOrQuiet) {
