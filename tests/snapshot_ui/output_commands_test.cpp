@@ -42,6 +42,7 @@ protected:
             script.Then([this](QWidget* modal) {
                 // The settings as the command left them, seen from the completion dialog.
                 if (auto* dialog = qobject_cast<SnapshotDialog*>(modal->parentWidget())) {
+                    TimedLock lock(dialog->Job().mutex, std::chrono::milliseconds(1000));
                     resolutionAfter_ = dialog->Job().layout.resolution;
                     return AnswerCompletion(kCloseDialogButtonId, &completionText_)(modal);
                 }
@@ -50,7 +51,10 @@ protected:
         } else {
             // The dialog is still open: close it.
             script.Then(OnDialog([this](SnapshotDialog& dialog) {
-                resolutionAfter_ = dialog.Job().layout.resolution;
+                {
+                    TimedLock lock(dialog.Job().mutex, std::chrono::milliseconds(1000));
+                    resolutionAfter_ = dialog.Job().layout.resolution;
+                }
                 ClickControl(&dialog, kCancelAllLinkId);
             }));
         }

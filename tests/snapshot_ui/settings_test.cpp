@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -102,6 +103,7 @@ TEST_F(SettingsTest, AStoredPaperOutsideTheTableOpensOnA3) {
     }
     Open([](SnapshotDialog& dialog) {
         EXPECT_EQ(dialog.findChild<QComboBox*>(QString::number(kPaperComboId))->currentIndex(), 0);
+        TimedLock lock(dialog.Job().mutex, std::chrono::milliseconds(1000));
         EXPECT_EQ(dialog.Job().layout.paperIndex, 0);
     });
     EXPECT_EQ(Dword("PaperInfo"), 0u);
