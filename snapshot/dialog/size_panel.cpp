@@ -168,6 +168,8 @@ void SizePanel::ChooseResolution(int listIndex) {
         job_.layout.resolution = resolution_->itemData(listIndex).toInt();
     }
     ShowLayout();
+    // Lengths shown in pixels, the preview's dimension lines among them, follow the resolution.
+    PostWindowMessage(dialog_, kPaperChangedMessage);
 }
 
 void SizePanel::ChooseUnit(int listIndex) {
