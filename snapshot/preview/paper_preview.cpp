@@ -282,10 +282,9 @@ void CPaperPreview::EndCornerDrag(const QPoint& pointer) {
     }
     TakeLiveFrame();
     // The pointer may have come to rest off every handle: the hot handle follows it.
-    const int handle = HandleAt(shownFrame_, pointer.x(), pointer.y());
-    if (handle == kHandleNone && QWidget::mouseGrabber() == this) releaseMouse();
-    hotHandle_ = -1;  // repaint whatever the handle is now
-    SetHotHandle(handle);
+    SetHotHandle(HandleAt(shownFrame_, pointer.x(), pointer.y()));
+    RenderBuffer();  // no longer darkened
+    update();
 }
 
 void CPaperPreview::DragView(const QPoint& pointer, Qt::KeyboardModifiers modifiers) {
@@ -328,7 +327,7 @@ void CPaperPreview::resizeEvent(QResizeEvent* event) {
 void CPaperPreview::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (buffer_.isNull() || buffer_.size() != size() * devicePixelRatioF()) RenderBuffer();
-    painter.drawImage(QPoint(0, 0), buffer_);
+    if (!buffer_.isNull()) painter.drawImage(QPoint(0, 0), buffer_);
 }
 
 }  // namespace snapshot

@@ -39,6 +39,10 @@ void CPaperPreview::RenderBuffer() {
         baseStale_ = true;
     }
     const QSize pixels = size() * ratio;
+    if (pixels.isEmpty()) {  // nothing to paint into
+        base_ = buffer_ = QImage();
+        return;
+    }
     if (base_.size() != pixels) baseStale_ = true;
     if (baseStale_) {
         base_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);

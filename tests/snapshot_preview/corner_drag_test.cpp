@@ -158,6 +158,7 @@ TEST_F(CornerDragTest, AHandleUnderThePointerIsHotAndHoldsTheMouse) {
         MoveMouse(preview_, HandleCentre(handle));
         EXPECT_EQ(preview_->HotHandle(), handle);
         EXPECT_EQ(QWidget::mouseGrabber(), preview_);
+        EXPECT_EQ(preview_->cursor().shape(), Qt::ArrowCursor);  // the plain arrow, even on a handle
         // Repainted lit: the hot handle is amber, the others are grey-white.
         const QRgb hotColour = preview_->grab().toImage().pixel(face);
         EXPECT_NE(hotColour, coldColour);

@@ -2,9 +2,13 @@
 // dialog to stop its wheel at a zoom limit, never blocks the window, and ends promptly.
 #include "preview_fixture.h"
 
+#include "sync_event.h"
+
 #include <QSignalSpy>
 
 #include <cmath>
+#include <memory>
+#include <thread>
 
 namespace snapshot_test {
 namespace {
@@ -55,17 +59,66 @@ TEST_F(MotionThreadTest, ZoomingOutStopsAt130DegreesAndStopsTheWheel) {
     EXPECT_GT(LiveHorizontalView(), snapshot::kWidestPreviewView - 0.05);
 }
 
-TEST_F(MotionThreadTest, TheThreadEndsPromptlyEvenWhileTheWindowIsNotAnswering) {
+// Holds the job's mutex on another thread for a while, as a long user-interface operation would.
+class JobHolder {
+public:
+    JobHolder(TimedMutex& mutex, int milliseconds) {
+        thread_ = std::thread([&mutex, milliseconds, this] {
+            mutex.Lock();
+            held_.Set();
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            mutex.Unlock();
+        });
+        held_.Wait(-1);
+    }
+    ~JobHolder() { thread_.join(); }
+
+private:
+    SyncEvent held_{SyncEvent::ResetMode::kManual};
+    std::thread thread_;
+};
+
+TEST_F(MotionThreadTest, TheThreadEndsPromptlyWhateverItWasWaitingFor) {
+    struct StopCase {
+        const char* name;
+        bool jobHeldElsewhere;
+    };
+    for (const StopCase c : {StopCase{"the window does not answer", false}, StopCase{"the job is held", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Open();
+        // Either frames keep changing while nobody handles the window's events, so that the thread
+        // sits in its wait for the window to show a frame, or the view rests and the thread finds
+        // the job busy at every frame, when the preview is closed.
+        std::unique_ptr<JobHolder> holder;
+        if (c.jobHeldElsewhere) {
+            holder = std::make_unique<JobHolder>(job_->mutex, 1500);
+        } else {
+            preview_->SetHorizontalSpeed(40, false);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const auto start = std::chrono::steady_clock::now();
+        delete preview_;
+        preview_ = nullptr;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 300);
+    }
+}
+
+TEST_F(MotionThreadTest, ASpeedWaitsAtMostASecondForTheJob) {
     Open();
-    // Frames keep changing while nobody handles the window's events: the thread sits in its wait
-    // for the window to show a frame when the preview is closed.
-    preview_->SetHorizontalSpeed(40, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    preview_->SetVerticalSpeed(3, false);
+    JobHolder holder(job_->mutex, 1800);
     const auto start = std::chrono::steady_clock::now();
-    delete preview_;
-    preview_ = nullptr;
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 300);
+    preview_->SetVerticalSpeed(9, false);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(took.count(), 900);
+    EXPECT_LT(took.count(), 1500);
+    PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1900); });
+    // The setter gave up without the job: the speed it could not store is not there.
+    EXPECT_EQ(preview_->Speeds().vertical, 3);
+    preview_->SetVerticalSpeed(0, false);
 }
 
 TEST_F(MotionThreadTest, TheWindowCanAlwaysTakeTheJobWhileTheThreadRuns) {
