@@ -166,9 +166,10 @@ std::optional<QRect> DrawnPictureRect(const QByteArray& pdf) {
     for (auto it = streams.globalMatch(latin); it.hasNext();) {
         const QRegularExpressionMatch stream = it.next();
         const QByteArray raw = pdf.mid(stream.capturedStart(1), stream.capturedLength(1));
-        // qUncompress wants the size first; it grows its buffer beyond that hint as needed.
-        QByteArray content = qUncompress(QByteArray("\x00\x01\x00\x00", 4) + raw);
-        if (content.isEmpty()) content = raw;
+        // Compressed streams say so in the dictionary just before them. qUncompress wants the size
+        // first; it grows its buffer beyond that hint as needed.
+        const bool deflated = pdf.lastIndexOf("/FlateDecode", stream.capturedStart(0)) > pdf.lastIndexOf("obj", stream.capturedStart(0));
+        const QByteArray content = deflated ? qUncompress(QByteArray("\x00\x01\x00\x00", 4) + raw) : raw;
         const QRegularExpressionMatch m = placed.match(QString::fromLatin1(content));
         if (!m.hasMatch()) continue;
         const double sx = m.captured(1).toDouble(), sy = m.captured(2).toDouble();
