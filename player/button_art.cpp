@@ -126,6 +126,31 @@ void DrawInfo(QPainter& p, const QColor& colour) {
     p.drawRoundedRect(QRectF(14.4, 14.2, 3.2, 8.6), 1.2, 1.2);
 }
 
+void DrawPlanet(QPainter& p, const QColor& colour) {
+    // A little planet: a round ground with a house and two trees standing out from it, seen from
+    // above, the sky all around.
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(16, 17), 6.2, 6.2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, 1.1, Qt::DotLine, Qt::RoundCap));
+    p.drawEllipse(QPointF(16, 17), 10.5, 10.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    // The house on top: a square with a roof.
+    p.drawRect(QRectF(14.2, 7.6, 3.6, 3.4));
+    FillPolygon(p, Triangle({13.2, 8.2}, {16, 5.2}, {18.8, 8.2}), colour);
+    // Trees to either side, leaning outwards as everything on a little planet does.
+    for (const double angle : {-58.0, 62.0}) {
+        p.save();
+        p.translate(16, 17);
+        p.rotate(angle);
+        p.drawRect(QRectF(-0.6, -9.4, 1.2, 3.4));
+        p.drawEllipse(QPointF(0, -10.4), 2.0, 2.0);
+        p.restore();
+    }
+}
+
 void DrawGlyph(QPainter& p, ButtonGlyph glyph, const QColor& colour) {
     switch (glyph) {
         case ButtonGlyph::kZoomOut: DrawMagnifier(p, colour, false); break;
@@ -146,6 +171,7 @@ void DrawGlyph(QPainter& p, ButtonGlyph glyph, const QColor& colour) {
             p.drawRoundedRect(QRectF(17.5, 9, 4.5, 14), 1.2, 1.2);
             break;
         case ButtonGlyph::kInfo: DrawInfo(p, colour); break;
+        case ButtonGlyph::kPlanet: DrawPlanet(p, colour); break;
     }
 }
 
@@ -164,7 +190,7 @@ constexpr ResourceSet kResources[] = {
     {ButtonGlyph::kStandard, 117, 107, 127}, {ButtonGlyph::kUp, 118, 108, 128},
     {ButtonGlyph::kZoomIn, 119, 109, 129},   {ButtonGlyph::kZoomOut, 120, 110, 130},
     {ButtonGlyph::kInfo, 133, 134, 132},     {ButtonGlyph::kPlay, 137, 136, 138},
-    {ButtonGlyph::kPause, 140, 139, 141},
+    {ButtonGlyph::kPause, 140, 139, 141},     {ButtonGlyph::kPlanet, 143, 142, 144},
 };
 
 }  // namespace
