@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -18,6 +19,11 @@ namespace {
 
 // Denser pictures than this many pixels per radian are not panoramas but broken records.
 constexpr double kMaxPixelsPerRadian = 16777216.0;
+// The row table's mark of a pixel whose elevation is not shown (no real row is this far down).
+constexpr std::int64_t kNotShown = std::numeric_limits<std::int64_t>::min();
+// Pictures up to this many pixels get the tables (16 bytes a pixel: a 4K screen's worth); larger
+// ones are drawn by the plain kernel.
+constexpr std::int64_t kMaxTablePixels = std::int64_t{1} << 23;
 
 // Everything the row kernel reads, fixed for one draw.
 struct PlanetRowSetup {
@@ -32,30 +38,38 @@ struct PlanetRowSetup {
     PlanetAngles angles;
 };
 
-// One pixel's direction: the plane point (dx, dy), y up, seen through the stereographic projection.
-// Its panorama position in 14.18 fixed point, or false when the direction is not shown.
-inline bool PlanetPixelPosition(const PlanetRowSetup& s, double dx, double dy, std::int64_t& gx,
-                                std::int64_t& gy) {
-    const PlanetAngles& a = s.angles;
+// The two halves of one pixel's position, shared by both kernels so that they compute the very
+// same values. The row depends only on the distance from the middle (on the zoom, not the turn):
+// the panorama row of plane point (dx, dy), y up, in 14.18 fixed point, or false when its elevation
+// is not shown. Half a row below a picture's bottom the nearest row would still be found, hence the
+// explicit test.
+inline bool PlanetRowOf(const PlanetAngles& a, double horizon, std::int64_t ph, double dx, double dy,
+                        std::int64_t& gy) {
     const double rho = std::sqrt(dx * dx + dy * dy);
-    const double elevation = 2 * std::atan(rho / s.horizon) - kHalfPi;
-    const double azimuth = s.turn + std::atan2(-dx, dy);
-    // Beyond a partial picture's sides the column lies past its last one, where the sampler finds
-    // nothing; half a row below its bottom the nearest row would still be found.
+    const double elevation = 2 * std::atan(rho / horizon) - kHalfPi;
     if (!(elevation >= a.below && elevation <= a.above)) return false;
-    if (a.hasVisible) {
-        if (!(elevation >= a.visibleBelow && elevation <= a.visibleAbove)) return false;
-        if (a.visibleSpan < kTwoPi && Mod2Pi(azimuth - a.visibleRight) > a.visibleSpan) return false;
-    }
-    const double x = Mod2Pi(a.left - azimuth) * (static_cast<double>(s.pw) / a.span);
-    const double y = (elevation - a.below) * (static_cast<double>(s.ph) / (a.above - a.below));
-    gx = TruncToInt64(std::floor(x * kFixedOne));
+    if (a.hasVisible && !(elevation >= a.visibleBelow && elevation <= a.visibleAbove)) return false;
+    const double y = (elevation - a.below) * (static_cast<double>(ph) / (a.above - a.below));
     gy = TruncToInt64(std::floor(y * kFixedOne));
-    // Rounding may carry an azimuth just short of a full turn onto the full turn itself.
-    if (a.fullCircle && gx >= (s.pw << kFractionBits)) gx -= s.pw << kFractionBits;
     return true;
 }
 
+// The angle of plane point (dx, dy) counter-clockwise from straight up: added to the turn, the
+// point's azimuth.
+inline double PlanetAngleOf(double dx, double dy) { return std::atan2(-dx, dy); }
+
+// The panorama column of `azimuth` in 14.18 fixed point, or false when it is not shown. Beyond a
+// partial picture's sides the column lies past its last one, where the sampler finds nothing.
+inline bool PlanetColumnOf(const PlanetAngles& a, std::int64_t pw, double azimuth, std::int64_t& gx) {
+    if (a.hasVisible && a.visibleSpan < kTwoPi && Mod2Pi(azimuth - a.visibleRight) > a.visibleSpan) return false;
+    const double x = Mod2Pi(a.left - azimuth) * (static_cast<double>(pw) / a.span);
+    gx = TruncToInt64(std::floor(x * kFixedOne));
+    // Rounding may carry an azimuth just short of a full turn onto the full turn itself.
+    if (a.fullCircle && gx >= (pw << kFractionBits)) gx -= pw << kFractionBits;
+    return true;
+}
+
+// The plain kernel: every pixel from its plane point.
 template <int Mode, bool Wrap>
 void DrawPlanetRows(const PlanetRowSetup& s, int rowBegin, int rowEnd) {
     const double halfWidth = s.width / 2.0;
@@ -64,8 +78,30 @@ void DrawPlanetRows(const PlanetRowSetup& s, int rowBegin, int rowEnd) {
         const double dy = k + 0.5 - halfHeight;
         std::uint8_t* out = s.target[k];
         for (int c = 0; c < s.width; ++c, out += 3) {
+            const double dx = c + 0.5 - halfWidth;
             std::int64_t gx = 0, gy = 0;
-            if (PlanetPixelPosition(s, c + 0.5 - halfWidth, dy, gx, gy)) {
+            if (PlanetRowOf(s.angles, s.horizon, s.ph, dx, dy, gy) &&
+                PlanetColumnOf(s.angles, s.pw, s.turn + PlanetAngleOf(dx, dy), gx)) {
+                view_sampling::Sample<Mode, kFractionBits, 3, Wrap>(s.source, s.pw, s.ph, gx, gy, out);
+            } else {
+                out[0] = out[1] = out[2] = 0;
+            }
+        }
+    }
+}
+
+// The fast kernel: the angle and the row of every pixel come from the tables, so a frame costs one
+// wrap and one multiplication per pixel besides the sampling; the same values as the plain kernel.
+template <int Mode, bool Wrap>
+void DrawPlanetRowsFromTables(const PlanetRowSetup& s, const double* angles, const std::int64_t* rows, int rowBegin,
+                              int rowEnd) {
+    for (int k = rowBegin; k < rowEnd; ++k) {
+        const std::size_t first = static_cast<std::size_t>(k) * static_cast<std::size_t>(s.width);
+        std::uint8_t* out = s.target[k];
+        for (int c = 0; c < s.width; ++c, out += 3) {
+            const std::int64_t gy = rows[first + c];
+            std::int64_t gx = 0;
+            if (gy != kNotShown && PlanetColumnOf(s.angles, s.pw, s.turn + angles[first + c], gx)) {
                 view_sampling::Sample<Mode, kFractionBits, 3, Wrap>(s.source, s.pw, s.ph, gx, gy, out);
             } else {
                 out[0] = out[1] = out[2] = 0;
@@ -95,7 +131,54 @@ std::unique_ptr<PlanetView> CreatePlanetView(int width, int height) {
     if (view->target_ == nullptr || view->target_->Create(width, height) == 0) return nullptr;
     view->width_ = width;
     view->height_ = height;
+    view->BuildAngleTable();
     return view;
+}
+
+void PlanetView::BuildAngleTable() {
+    angleTable_.clear();
+    const std::int64_t pixels = static_cast<std::int64_t>(width_) * height_;
+    if (pixels > kMaxTablePixels) return;
+    try {
+        angleTable_.resize(static_cast<std::size_t>(pixels));
+    } catch (const std::bad_alloc&) {
+        angleTable_.clear();
+        return;
+    }
+    const double halfWidth = width_ / 2.0, halfHeight = height_ / 2.0;
+    for (int k = 0; k < height_; ++k)
+        for (int c = 0; c < width_; ++c)
+            angleTable_[static_cast<std::size_t>(k) * width_ + c] = PlanetAngleOf(c + 0.5 - halfWidth, k + 0.5 - halfHeight);
+}
+
+void PlanetView::BuildRowTable() {
+    rowTableHorizon_ = 0;
+    rowTableSourceHeight_ = 0;
+    if (angleTable_.empty() || panorama_ == nullptr || panorama_->GetPicture() == nullptr) {
+        rowTable_.clear();
+        return;
+    }
+    try {
+        rowTable_.resize(angleTable_.size());
+    } catch (const std::bad_alloc&) {
+        rowTable_.clear();
+        return;
+    }
+    // The row depends on dx² + dy² only, and the plane points of mirrored pixels are exact negatives
+    // of each other: one quarter of the picture gives all four.
+    const double horizon = GetHorizonRadius();
+    const std::int64_t ph = panorama_->GetPicture()->Height();
+    const double halfWidth = width_ / 2.0, halfHeight = height_ / 2.0;
+    const auto at = [this](int k, int c) -> std::int64_t& { return rowTable_[static_cast<std::size_t>(k) * width_ + c]; };
+    for (int k = 0; k < (height_ + 1) / 2; ++k) {
+        for (int c = 0; c < (width_ + 1) / 2; ++c) {
+            std::int64_t gy = 0;
+            if (!PlanetRowOf(angles_, horizon, ph, c + 0.5 - halfWidth, k + 0.5 - halfHeight, gy)) gy = kNotShown;
+            at(k, c) = at(k, width_ - 1 - c) = at(height_ - 1 - k, c) = at(height_ - 1 - k, width_ - 1 - c) = gy;
+        }
+    }
+    rowTableHorizon_ = horizon;
+    rowTableSourceHeight_ = ph;
 }
 
 bool PlanetView::AttachPanorama(Panorama* panorama) {
@@ -116,7 +199,6 @@ bool PlanetView::AttachPanorama(Panorama* panorama) {
         picture->Height() / (rec.dAngleAbove - rec.dAngleBelow) > kMaxPixelsPerRadian)
         return false;
     a.left = rec.dAngleLeft;
-    a.right = Mod2Pi(rec.dAngleRight);
     a.below = rec.dAngleBelow;
     a.above = rec.dAngleAbove;
     // The visible angles count when the view renderer would use them: a real vertical range; the
@@ -139,12 +221,17 @@ bool PlanetView::AttachPanorama(Panorama* panorama) {
     ReleaseAndClear(panorama_);
     panorama_ = panorama;
     angles_ = a;
+    BuildRowTable();
     return true;
 }
 
 double PlanetView::SetZoom(double zoom) {
     if (!std::isfinite(zoom) || !(zoom > 0)) return zoom_;
-    zoom_ = std::clamp(zoom, kPlanetMinimumZoom, kPlanetMaximumZoom);
+    const double clamped = std::clamp(zoom, kPlanetMinimumZoom, kPlanetMaximumZoom);
+    if (clamped != zoom_) {
+        zoom_ = clamped;
+        BuildRowTable();
+    }
     return zoom_;
 }
 
@@ -160,7 +247,20 @@ double PlanetView::GetHorizonRadius() const {
 
 bool PlanetView::Draw(int sampleMode) { return DrawRows(sampleMode, 0, height_); }
 
-bool PlanetView::DrawRows(int sampleMode, int rowBegin, int rowEnd) const {
+bool PlanetView::DrawRows(int sampleMode, int rowBegin, int rowEnd) const { return DrawRowsWith(true, sampleMode, rowBegin, rowEnd); }
+
+bool PlanetView::DrawRowsReference(int sampleMode, int rowBegin, int rowEnd) const {
+    return DrawRowsWith(false, sampleMode, rowBegin, rowEnd);
+}
+
+bool PlanetView::UsesTables() const {
+    if (rowTable_.empty() || rowTable_.size() != angleTable_.size() || panorama_ == nullptr) return false;
+    const Bitmap24* picture = panorama_->GetPicture();
+    // Somebody may have given the panorama a picture of another height since the table was made.
+    return picture != nullptr && picture->Height() == rowTableSourceHeight_ && rowTableHorizon_ == GetHorizonRadius();
+}
+
+bool PlanetView::DrawRowsWith(bool tables, int sampleMode, int rowBegin, int rowEnd) const {
     if (panorama_ == nullptr || !view_sampling::IsKnownSampleMode(sampleMode)) return false;
     const Bitmap24* picture = panorama_->GetPicture();
     if (picture == nullptr || picture->GetRows() == nullptr || picture->Width() <= 0 || picture->Height() <= 0)
@@ -182,9 +282,16 @@ bool PlanetView::DrawRows(int sampleMode, int rowBegin, int rowEnd) const {
     rowEnd = std::min(rowEnd, height_);
     if (rowBegin >= rowEnd) return true;
     const bool wrap = angles_.fullCircle;
+    const bool fast = tables && UsesTables();
     const auto draw = [&](auto mode) {
         constexpr int kMode = decltype(mode)::value;
-        if (wrap) {
+        if (fast) {
+            if (wrap) {
+                DrawPlanetRowsFromTables<kMode, true>(s, angleTable_.data(), rowTable_.data(), rowBegin, rowEnd);
+            } else {
+                DrawPlanetRowsFromTables<kMode, false>(s, angleTable_.data(), rowTable_.data(), rowBegin, rowEnd);
+            }
+        } else if (wrap) {
             DrawPlanetRows<kMode, true>(s, rowBegin, rowEnd);
         } else {
             DrawPlanetRows<kMode, false>(s, rowBegin, rowEnd);

@@ -18,7 +18,8 @@
 // has usable ones) are black, the background of every renderer.
 //
 // Every pixel is computed on its own in double precision: no grid, so the seam and both poles are
-// exact. All calls come from the thread that owns the view; DrawRows may run on disjoint row ranges
+// exact. The angle of each pixel from straight up and its panorama row are kept in tables, rebuilt
+// when the size, the zoom or the panorama change, so that turning costs no trigonometry. All calls come from the thread that owns the view; DrawRows may run on disjoint row ranges
 // from several threads at once.
 #pragma once
 
@@ -28,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Panorama;
 
@@ -41,7 +43,6 @@ inline constexpr double kPlanetDefaultZoom = 0.5;
 // The angles a planet view shows, taken from a panorama's record when it is attached.
 struct PlanetAngles {
     double left = 0;    // the panorama's column 0
-    double right = 0;   // its right edge, in [0, 2π)
     double span = 0;    // horizontal span of the picture, 2π for a full circle
     double below = 0;   // the panorama's buffer row 0
     double above = 0;
@@ -87,10 +88,18 @@ public:
     // Buffer rows rowBegin … rowEnd − 1 (row 0 = bottom) only; disjoint ranges may run at once and
     // give exactly the pixels of one Draw.
     bool DrawRows(int sampleMode, int rowBegin, int rowEnd) const;
+    // The plain version of DrawRows: every pixel computed from its plane point, no tables. Kept to
+    // check the fast kernel against.
+    bool DrawRowsReference(int sampleMode, int rowBegin, int rowEnd) const;
+    // Whether DrawRows reads the per-pixel tables (pictures up to a 4K screen, with memory for them).
+    bool UsesTables() const;
 
 private:
     friend std::unique_ptr<PlanetView> CreatePlanetView(int, int);
     PlanetView() = default;
+    bool DrawRowsWith(bool tables, int sampleMode, int rowBegin, int rowEnd) const;
+    void BuildAngleTable();  // when the size is set
+    void BuildRowTable();    // when the zoom or the panorama changes
 
     Bitmap24* target_ = nullptr;
     int width_ = 0;
@@ -99,6 +108,13 @@ private:
     PlanetAngles angles_;
     double zoom_ = kPlanetDefaultZoom;
     double turn_ = 0;
+    // Per pixel, by buffer row then column: the angle from straight up (only the size decides it)
+    // and the panorama row in 14.18 fixed point (the zoom and the panorama decide it), so that
+    // turning costs no trigonometry. Empty for pictures too large for them.
+    std::vector<double> angleTable_;
+    std::vector<std::int64_t> rowTable_;
+    double rowTableHorizon_ = 0;
+    std::int64_t rowTableSourceHeight_ = 0;
 };
 
 // A planet view drawing into a width × height picture of its own. Null for non-positive sizes, a

@@ -286,6 +286,64 @@ TEST(PlanetView, StripsGiveThePixelsOfOneDraw) {
     }
 }
 
+// The fast kernel (per-pixel tables) gives exactly the pixels of the plain one, in every mode, for
+// random sizes, zooms and turns, and after the table's inputs changed under it.
+TEST(PlanetView, TheFastKernelEqualsThePlainOne) {
+    std::mt19937 random(99);
+    std::uniform_real_distribution<double> zoomOf(0.03, 4.0), turnOf(-10, 10);
+    std::uniform_int_distribution<int> sizeOf(1, 130);
+    const auto same = [](const PlanetView& fast, const PlanetView& plain, int rows) {
+        int differ = 0;
+        for (int k = 0; k < rows; ++k)
+            differ += std::memcmp(Pixel(fast, 0, k), Pixel(plain, 0, k), 3 * static_cast<std::size_t>(fast.GetWidth())) != 0;
+        return differ;
+    };
+    for (const ModelCase& m : ModelCases()) {
+        Ref<Panorama> p = MakeSpherePanorama(m.pw, m.ph, m.record);
+        for (int trial = 0; trial < 5; ++trial) {
+            const int width = sizeOf(random), height = sizeOf(random);
+            const double zoom = zoomOf(random), turn = turnOf(random);
+            auto fast = MakePlanet(width, height, p.get(), zoom, turn);
+            auto plain = MakePlanet(width, height, p.get(), zoom, turn);
+            ASSERT_TRUE(fast && plain);
+            ASSERT_TRUE(fast->UsesTables());
+            for (const int mode : {kSampleNearest, kSampleBilinear, kSampleVerticalLinear}) {
+                FillTarget(fast->GetTarget(), 0x55);
+                FillTarget(plain->GetTarget(), 0xAA);
+                ASSERT_TRUE(fast->DrawRows(mode, 0, height));
+                ASSERT_TRUE(plain->DrawRowsReference(mode, 0, height));
+                EXPECT_EQ(same(*fast, *plain, height), 0)
+                    << m.name << " " << width << "×" << height << " zoom " << zoom << " turn " << turn << " mode " << mode;
+            }
+        }
+    }
+
+    // A zoom set after drawing, and a picture of another height put into the panorama afterwards.
+    Ref<Panorama> p = MakeSpherePanorama(600, 300, FullSphere());
+    auto fast = MakePlanet(91, 64, p.get(), 0.4, 1.0);
+    auto plain = MakePlanet(91, 64, p.get(), 0.4, 1.0);
+    ASSERT_TRUE(fast && plain);
+    ASSERT_TRUE(fast->Draw(kSampleBilinear));
+    fast->SetZoom(0.9);
+    plain->SetZoom(0.9);
+    ASSERT_TRUE(fast->Draw(kSampleBilinear));
+    ASSERT_TRUE(plain->DrawRowsReference(kSampleBilinear, 0, 64));
+    EXPECT_EQ(same(*fast, *plain, 64), 0) << "after a new zoom";
+    Ref<Panorama> taller = MakeSpherePanorama(600, 450, FullSphere());
+    p->SetPicture(taller->GetPicture());
+    EXPECT_FALSE(fast->UsesTables());
+    ASSERT_TRUE(fast->Draw(kSampleBilinear));
+    ASSERT_TRUE(plain->DrawRowsReference(kSampleBilinear, 0, 64));
+    EXPECT_EQ(same(*fast, *plain, 64), 0) << "after the picture changed its height";
+
+    // Beyond a 4K screen's worth of pixels the plain kernel draws.
+    auto huge = CreatePlanetView(4000, 2200);
+    ASSERT_TRUE(huge);
+    ASSERT_TRUE(huge->AttachPanorama(p.get()));
+    EXPECT_FALSE(huge->UsesTables());
+    EXPECT_TRUE(huge->DrawRows(kSampleNearest, 1000, 1002));
+}
+
 // Bad sizes, records and values are refused and leave the view as it was.
 TEST(PlanetView, RefusesWhatItCannotShow) {
     for (const auto& size : {std::pair{0, 10}, std::pair{10, 0}, std::pair{-5, 5}, std::pair{60000, 60000}})
