@@ -49,8 +49,9 @@ inline bool PlanetRowOf(const PlanetAngles& a, double horizon, std::int64_t ph, 
     const double elevation = 2 * std::atan(rho / horizon) - kHalfPi;
     if (!(elevation >= a.below && elevation <= a.above)) return false;
     if (a.hasVisible && !(elevation >= a.visibleBelow && elevation <= a.visibleAbove)) return false;
+    // Not negative (the elevation is not below the picture's bottom): a plain conversion.
     const double y = (elevation - a.below) * (static_cast<double>(ph) / (a.above - a.below));
-    gy = TruncToInt64(std::floor(y * kFixedOne));
+    gy = static_cast<std::int64_t>(y * kFixedOne);
     return true;
 }
 
@@ -58,14 +59,49 @@ inline bool PlanetRowOf(const PlanetAngles& a, double horizon, std::int64_t ph, 
 // point's azimuth.
 inline double PlanetAngleOf(double dx, double dy) { return std::atan2(-dx, dy); }
 
+// An angle brought into [0, 2π). The kernels' angles lie within a turn or two of that range, where
+// adding or taking off one turn is exact enough and much cheaper than the general wrap.
+inline double WrapTurn(double a) {
+    if (a < 0) {
+        a += kTwoPi;
+        if (a < 0) a = Mod2Pi(a);
+    } else if (a >= kTwoPi) {
+        a -= kTwoPi;
+        if (a >= kTwoPi) a = Mod2Pi(a);
+    }
+    return a;
+}
+
+// What turns an azimuth into a panorama column, copied into the kernel's locals (writing pixels
+// through byte pointers would otherwise make the compiler read them again for every pixel).
+struct ColumnMap {
+    double left = 0;
+    double scale = 0;           // pw / span
+    std::int64_t fullTurn = 0;  // pw in 14.18 for a full circle, otherwise 0
+    bool visibleSides = false;
+    double visibleRight = 0;
+    double visibleSpan = 0;
+};
+
+ColumnMap ColumnMapOf(const PlanetAngles& a, std::int64_t pw) {
+    ColumnMap m;
+    m.left = a.left;
+    m.scale = static_cast<double>(pw) / a.span;
+    m.fullTurn = a.fullCircle ? pw << kFractionBits : 0;
+    m.visibleSides = a.hasVisible && a.visibleSpan < kTwoPi;
+    m.visibleRight = a.visibleRight;
+    m.visibleSpan = a.visibleSpan;
+    return m;
+}
+
 // The panorama column of `azimuth` in 14.18 fixed point, or false when it is not shown. Beyond a
 // partial picture's sides the column lies past its last one, where the sampler finds nothing.
-inline bool PlanetColumnOf(const PlanetAngles& a, std::int64_t pw, double azimuth, std::int64_t& gx) {
-    if (a.hasVisible && a.visibleSpan < kTwoPi && Mod2Pi(azimuth - a.visibleRight) > a.visibleSpan) return false;
-    const double x = Mod2Pi(a.left - azimuth) * (static_cast<double>(pw) / a.span);
-    gx = TruncToInt64(std::floor(x * kFixedOne));
+inline bool PlanetColumnOf(const ColumnMap& m, double azimuth, std::int64_t& gx) {
+    if (m.visibleSides && WrapTurn(azimuth - m.visibleRight) > m.visibleSpan) return false;
+    // Not negative, and below 2^45 for any density a panorama may have: a plain conversion.
+    gx = static_cast<std::int64_t>(WrapTurn(m.left - azimuth) * m.scale * kFixedOne);
     // Rounding may carry an azimuth just short of a full turn onto the full turn itself.
-    if (a.fullCircle && gx >= (pw << kFractionBits)) gx -= pw << kFractionBits;
+    if (m.fullTurn != 0 && gx >= m.fullTurn) gx -= m.fullTurn;
     return true;
 }
 
@@ -74,6 +110,7 @@ template <int Mode, bool Wrap>
 void DrawPlanetRows(const PlanetRowSetup& s, int rowBegin, int rowEnd) {
     const double halfWidth = s.width / 2.0;
     const double halfHeight = s.height / 2.0;
+    const ColumnMap columns = ColumnMapOf(s.angles, s.pw);
     for (int k = rowBegin; k < rowEnd; ++k) {
         const double dy = k + 0.5 - halfHeight;
         std::uint8_t* out = s.target[k];
@@ -81,7 +118,7 @@ void DrawPlanetRows(const PlanetRowSetup& s, int rowBegin, int rowEnd) {
             const double dx = c + 0.5 - halfWidth;
             std::int64_t gx = 0, gy = 0;
             if (PlanetRowOf(s.angles, s.horizon, s.ph, dx, dy, gy) &&
-                PlanetColumnOf(s.angles, s.pw, s.turn + PlanetAngleOf(dx, dy), gx)) {
+                PlanetColumnOf(columns, s.turn + PlanetAngleOf(dx, dy), gx)) {
                 view_sampling::Sample<Mode, kFractionBits, 3, Wrap>(s.source, s.pw, s.ph, gx, gy, out);
             } else {
                 out[0] = out[1] = out[2] = 0;
@@ -95,14 +132,20 @@ void DrawPlanetRows(const PlanetRowSetup& s, int rowBegin, int rowEnd) {
 template <int Mode, bool Wrap>
 void DrawPlanetRowsFromTables(const PlanetRowSetup& s, const double* angles, const std::int64_t* rows, int rowBegin,
                               int rowEnd) {
+    const ColumnMap columns = ColumnMapOf(s.angles, s.pw);
+    const double turn = s.turn;
+    const std::uint8_t* const* source = s.source;
+    const std::int64_t pw = s.pw, ph = s.ph;
+    const std::size_t width = static_cast<std::size_t>(s.width);
     for (int k = rowBegin; k < rowEnd; ++k) {
-        const std::size_t first = static_cast<std::size_t>(k) * static_cast<std::size_t>(s.width);
+        const double* angle = angles + static_cast<std::size_t>(k) * width;
+        const std::int64_t* row = rows + static_cast<std::size_t>(k) * width;
         std::uint8_t* out = s.target[k];
-        for (int c = 0; c < s.width; ++c, out += 3) {
-            const std::int64_t gy = rows[first + c];
+        for (std::size_t c = 0; c < width; ++c, out += 3) {
+            const std::int64_t gy = row[c];
             std::int64_t gx = 0;
-            if (gy != kNotShown && PlanetColumnOf(s.angles, s.pw, s.turn + angles[first + c], gx)) {
-                view_sampling::Sample<Mode, kFractionBits, 3, Wrap>(s.source, s.pw, s.ph, gx, gy, out);
+            if (gy != kNotShown && PlanetColumnOf(columns, turn + angle[c], gx)) {
+                view_sampling::Sample<Mode, kFractionBits, 3, Wrap>(source, pw, ph, gx, gy, out);
             } else {
                 out[0] = out[1] = out[2] = 0;
             }
