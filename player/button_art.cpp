@@ -127,26 +127,21 @@ void DrawInfo(QPainter& p, const QColor& colour) {
 }
 
 void DrawPlanet(QPainter& p, const QColor& colour) {
-    // A little planet: a round ground with a house and two trees standing out from it, seen from
-    // above, the sky all around.
+    // A little planet: a round ground with a house on top and two trees leaning outwards, as
+    // everything standing on a little planet does.
+    const QPointF centre(16, 18.5);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    p.drawEllipse(QPointF(16, 17), 6.2, 6.2);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(colour, 1.1, Qt::DotLine, Qt::RoundCap));
-    p.drawEllipse(QPointF(16, 17), 10.5, 10.5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    // The house on top: a square with a roof.
-    p.drawRect(QRectF(14.2, 7.6, 3.6, 3.4));
-    FillPolygon(p, Triangle({13.2, 8.2}, {16, 5.2}, {18.8, 8.2}), colour);
-    // Trees to either side, leaning outwards as everything on a little planet does.
-    for (const double angle : {-58.0, 62.0}) {
+    p.drawEllipse(centre, 6.2, 6.2);
+    p.drawRect(QRectF(14.3, 9.2, 3.4, 3.6));
+    FillPolygon(p, Triangle({13.1, 9.6}, {16, 6.5}, {18.9, 9.6}), colour);
+    for (const double angle : {-62.0, 62.0}) {
         p.save();
-        p.translate(16, 17);
+        p.translate(centre);
         p.rotate(angle);
-        p.drawRect(QRectF(-0.6, -9.4, 1.2, 3.4));
-        p.drawEllipse(QPointF(0, -10.4), 2.0, 2.0);
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(-0.7, -9.2, 1.4, 3.4));
+        p.drawEllipse(QPointF(0, -10.6), 2.1, 2.1);
         p.restore();
     }
 }
