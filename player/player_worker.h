@@ -120,6 +120,11 @@ private:
     double planetZoom_;  // the planet's zoom, kept while the mode is off
     double planetTurn_ = 0;  // its turn while the planet is rebuilt (a new size, a new renderer)
     bool planetTurnKept_ = false;
+    struct {
+        const Panorama* panorama = nullptr;
+        int width = 0;
+        int height = 0;
+    } planetRefused_;  // where making the planet last failed
     PublishedView lastShown_;  // the view shown at the end of the last frame, in either mode
     Panorama* current_ = nullptr;  // the private panorama shown (its box reference)
     int pendingOption_ = 0;        // the option of a panorama taken over before the view had a size

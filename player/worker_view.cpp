@@ -100,6 +100,10 @@ bool PlayerWorker::FitPlanet(bool wanted) {
     if (planet_ && planet_->GetWidth() == viewWidth_ && planet_->GetHeight() == viewHeight_ &&
         planet_->GetPanorama() == current_)
         return false;
+    // Tried for this panorama and size before, in vain: not again every frame.
+    if (!planet_ && planetRefused_.panorama == current_ && planetRefused_.width == viewWidth_ &&
+        planetRefused_.height == viewHeight_)
+        return false;
     // A new planet starts looking where the perspective view looks; one refitted to a new size or
     // rebuilt after the view was keeps its turn.
     DropPlanet();
@@ -107,8 +111,10 @@ bool PlayerWorker::FitPlanet(bool wanted) {
     planet_ = CreatePlanetView(viewWidth_, viewHeight_);
     if (!planet_ || !planet_->AttachPanorama(current_)) {
         planet_.reset();  // a panorama the planet cannot show keeps the perspective view
+        planetRefused_ = {current_, viewWidth_, viewHeight_};
         return true;
     }
+    planetRefused_ = {};
     planet_->SetZoom(planetZoom_);
     planet_->SetTurn(turn);
     return true;
@@ -167,6 +173,7 @@ void PlayerWorker::ApplyFirstView(int option, double zoom, double azimuth, doubl
 void PlayerWorker::TakeOverPanorama(Panorama* next, int option) {
     DropPlanet();  // refitted to the new panorama after the view is placed on it
     if (option != 0) planetTurnKept_ = false;  // a panorama's first view: the planet starts there too
+    planetRefused_ = {};
     Panorama* previous = std::exchange(current_, next);
     optionPending_ = false;
     if (next == nullptr) {
