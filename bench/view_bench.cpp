@@ -1,11 +1,13 @@
 // View renderer frame rates: Draw of 1280×720 and 1920×1080 views from an 8191×4096 panorama,
 // bilinear and nearest, with the view fixed, panning (azimuth only), or moving (elevation and zoom
-// change every frame, so the grid is rebuilt), on one core and split across two.
+// change every frame, so the grid is rebuilt), on one core and split across two; and the little
+// planet at the same sizes, turning and zooming every frame, to compare with.
 //
 // VIEW_BENCH_PANORAMA_RAW=path writes the panorama as raw top-down bgr24 to `path`, so that a peer
 // tool can project the very same picture (bench/view_vs_ffmpeg.sh).
 #include "record/panorama.h"
 #include "picture/sample_mode.h"
+#include "view/planet_view.h"
 #include "view/view_renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,5 +98,44 @@ void ViewArguments(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ViewDraw)->Apply(ViewArguments)->ArgNames({"w", "h", "mode", "motion", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Arguments: width, height, sample mode, motion (turning, or turning and zooming, which rebuilds
+// the row table every frame), threads.
+void BM_PlanetDraw(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const int mode = static_cast<int>(state.range(2));
+    const bool zooming = state.range(3) != 0;
+    const int threads = static_cast<int>(state.range(4));
+    std::unique_ptr<PlanetView> planet = CreatePlanetView(width, height);
+    if (!planet || !planet->AttachPanorama(BenchPanorama())) {
+        state.SkipWithError("no planet");
+        return;
+    }
+    long frame = 0;
+    for (auto _ : state) {
+        planet->SetTurn(1.0 + 0.003 * (frame % 2000));
+        if (zooming) planet->SetZoom(0.5 + 0.2 * std::sin(frame * 0.013));
+        const bool ok = threads > 1 ? DrawPlanetInStrips(*planet, mode, threads) : planet->Draw(mode);
+        if (!ok) state.SkipWithError("Draw failed");
+        benchmark::DoNotOptimize(planet->GetTarget()->GetBits());
+        ++frame;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * width * height / 1e6,
+                                                  benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(mode == kSampleBilinear ? "bilinear" : "nearest") +
+                   (zooming ? " planet turn+zoom " : " planet turning ") + std::to_string(threads) +
+                   (threads > 1 ? " threads" : " thread"));
+}
+
+void PlanetArguments(benchmark::internal::Benchmark* b) {
+    for (auto size : {std::pair{1280, 720}, std::pair{1920, 1080}})
+        for (int mode : {kSampleBilinear, kSampleNearest})
+            for (int zooming : {0, 1})
+                for (int threads : {1, 2}) b->Args({size.first, size.second, mode, zooming, threads});
+}
+
+BENCHMARK(BM_PlanetDraw)->Apply(PlanetArguments)->ArgNames({"w", "h", "mode", "zoom", "threads"})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -126,6 +126,26 @@ void DrawInfo(QPainter& p, const QColor& colour) {
     p.drawRoundedRect(QRectF(14.4, 14.2, 3.2, 8.6), 1.2, 1.2);
 }
 
+void DrawPlanet(QPainter& p, const QColor& colour) {
+    // A little planet: a round ground with a house on top and two trees leaning outwards, as
+    // everything standing on a little planet does.
+    const QPointF centre(16, 18.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(centre, 6.2, 6.2);
+    p.drawRect(QRectF(14.3, 9.2, 3.4, 3.6));
+    FillPolygon(p, Triangle({13.1, 9.6}, {16, 6.5}, {18.9, 9.6}), colour);
+    for (const double angle : {-62.0, 62.0}) {
+        p.save();
+        p.translate(centre);
+        p.rotate(angle);
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(-0.7, -9.2, 1.4, 3.4));
+        p.drawEllipse(QPointF(0, -10.6), 2.1, 2.1);
+        p.restore();
+    }
+}
+
 void DrawGlyph(QPainter& p, ButtonGlyph glyph, const QColor& colour) {
     switch (glyph) {
         case ButtonGlyph::kZoomOut: DrawMagnifier(p, colour, false); break;
@@ -146,6 +166,7 @@ void DrawGlyph(QPainter& p, ButtonGlyph glyph, const QColor& colour) {
             p.drawRoundedRect(QRectF(17.5, 9, 4.5, 14), 1.2, 1.2);
             break;
         case ButtonGlyph::kInfo: DrawInfo(p, colour); break;
+        case ButtonGlyph::kPlanet: DrawPlanet(p, colour); break;
     }
 }
 
@@ -164,7 +185,7 @@ constexpr ResourceSet kResources[] = {
     {ButtonGlyph::kStandard, 117, 107, 127}, {ButtonGlyph::kUp, 118, 108, 128},
     {ButtonGlyph::kZoomIn, 119, 109, 129},   {ButtonGlyph::kZoomOut, 120, 110, 130},
     {ButtonGlyph::kInfo, 133, 134, 132},     {ButtonGlyph::kPlay, 137, 136, 138},
-    {ButtonGlyph::kPause, 140, 139, 141},
+    {ButtonGlyph::kPause, 140, 139, 141},     {ButtonGlyph::kPlanet, 143, 142, 144},
 };
 
 }  // namespace

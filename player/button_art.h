@@ -18,6 +18,7 @@ enum class ButtonGlyph {
     kPlay,
     kPause,
     kInfo,
+    kPlanet,  // the little-planet mode
 };
 
 enum class ButtonLook { kNormal, kHovered, kPressed };
@@ -28,6 +29,6 @@ inline constexpr int kButtonSize = 32;
 // rounded body.
 QImage DrawButtonPicture(ButtonGlyph glyph, ButtonLook look);
 
-// The picture behind one of the player's bitmap resource numbers (101 to 141); a null image for a
+// The picture behind one of the player's bitmap resource numbers (101 to 144); a null image for a
 // number that is not a button picture.
 QImage ButtonPictureForResource(int resourceId);

@@ -25,8 +25,9 @@ constexpr StripButton kButtons[] = {
     {5, 0, kTipPlay, 137, 136, 138, kPressPlay, kReleasePlay, ButtonAction::kPlay},
     {5, 1, kTipPause, 140, 139, 141, kPressPause, kReleasePause, ButtonAction::kPause},
     {5, 2, kTipInfo, 133, 134, 132, kPressInfo, kReleaseInfo, ButtonAction::kInfo},
+    {3, 2, kTipPlanet, 143, 142, 144, kPressPlanet, kReleasePlanet, ButtonAction::kPlanet},
 };
-static_assert(std::size(kButtons) == 14);
+static_assert(std::size(kButtons) == 15);
 
 const QColor kStripBackground(24, 24, 24);
 

@@ -24,6 +24,7 @@ enum class ButtonAction {
     kPlay,
     kPause,
     kInfo,
+    kPlanet,
 };
 
 struct StripButton {
@@ -82,5 +83,5 @@ private:
         QImage hovered;
         QImage pressed;
     };
-    Looks looks_[14];
+    Looks looks_[15];
 };

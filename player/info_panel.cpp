@@ -49,17 +49,20 @@ QString DegreesText(double radians) {
 }
 
 QString FormatInfoText(const QString& format, const InfoValues& values) {
-    const QString arguments[] = {DegreesText(values.azimuth),
-                                 DegreesText(values.elevation),
-                                 DegreesText(values.horizontalFieldOfView),
-                                 DegreesText(values.verticalFieldOfView),
-                                 values.qualityName,
-                                 QString::asprintf("%d", values.rate)};
+    QStringList arguments;
+    if (values.planet) {
+        arguments = {DegreesText(values.azimuth), QString::asprintf("%.3f", values.planetZoom), values.qualityName,
+                     QString::asprintf("%d", values.rate)};
+    } else {
+        arguments = {DegreesText(values.azimuth),           DegreesText(values.elevation),
+                     DegreesText(values.horizontalFieldOfView), DegreesText(values.verticalFieldOfView),
+                     values.qualityName,                    QString::asprintf("%d", values.rate)};
+    }
     QString text;
     std::size_t next = 0;
     for (qsizetype i = 0; i < format.size(); ++i) {
         if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's') {
-            if (next < std::size(arguments)) text += arguments[next++];
+            if (next < static_cast<std::size_t>(arguments.size())) text += arguments[static_cast<qsizetype>(next++)];
             ++i;
         } else {
             text += format[i];
@@ -81,7 +84,8 @@ void BlendRowConstantAlpha(std::uint8_t* destination, const std::uint32_t* sourc
     }
 }
 
-InfoPanel::InfoPanel(const QString& format) : format_(format), image_(kWidth, kHeight, QImage::Format_RGB32) {
+InfoPanel::InfoPanel(const QString& format, const QString& planetFormat)
+    : format_(format), planetFormat_(planetFormat), image_(kWidth, kHeight, QImage::Format_RGB32) {
     font_.setPixelSize(10);
     font_.setHintingPreference(QFont::PreferFullHinting);
 }
@@ -93,7 +97,7 @@ void InfoPanel::Draw(const InfoValues& values) {
     painter.setPen(Qt::black);
     // Lines at a fixed step: the fonts that carry Japanese have tall line spacing, and five lines
     // must fit the 60-pixel text rectangle.
-    const QStringList lines = FormatInfoText(format_, values).split(u'\n');
+    const QStringList lines = FormatInfoText(values.planet ? planetFormat_ : format_, values).split(u'\n');
     const QFontMetrics metrics(font_);
     painter.setClipRect(kTextRect);
     for (int i = 0; i < lines.size(); ++i)

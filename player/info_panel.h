@@ -21,12 +21,17 @@ struct InfoValues {
     // The panorama's horizontal range.
     double angleRight = 0;
     double angleLeft = 0;
+    // The little-planet mode: `azimuth` is the azimuth at the top of the picture and `planetZoom`
+    // the horizon's radius as a fraction of the half-diagonal; the fields of view are not shown.
+    bool planet = false;
+    double planetZoom = 0;
 };
 
 // An angle in degrees rounded to hundredths, floor(x · 18000 / π + 0.5) · 0.01, printed "%7.2f".
 QString DegreesText(double radians);
 // The panel's text: each "%s" of `format` in turn takes the azimuth, elevation, horizontal and
-// vertical field of view, the quality name and the rate.
+// vertical field of view, the quality name and the rate; in the little-planet mode the azimuth at
+// the top, the zoom ("%.3f"), the quality name and the rate.
 QString FormatInfoText(const QString& format, const InfoValues& values);
 
 // dst = (src · alpha + dst · (255 − alpha)) / 255, rounded, for `count` pixels of a 24-bit
@@ -42,7 +47,8 @@ public:
     static constexpr int kOpacity = 128;
 
     // Needs a QGuiApplication (for the font); may then be used on any one thread.
-    explicit InfoPanel(const QString& format);
+    // `planetFormat` is the text of the little-planet mode.
+    explicit InfoPanel(const QString& format, const QString& planetFormat = QString());
 
     void Draw(const InfoValues& values);
     const QImage& Image() const { return image_; }
@@ -53,6 +59,7 @@ private:
     void DrawCompass(QPainter& painter, const InfoValues& values);
 
     QString format_;
+    QString planetFormat_;
     QFont font_;
     QImage image_;
 };

@@ -72,7 +72,9 @@ public:
     virtual void TurnZoom(int value, bool start) = 0;
     // Shows or hides the information panel.
     virtual void ShowInfo(bool show) = 0;
-    // The current view, radians and zoom ratio; 0 while there is none.
+    // The current view, radians and zoom ratio; 0 while there is none. In the little-planet mode
+    // (the P key or its button) the view is the planet: the azimuth at the top of the picture, no
+    // elevation, and its zoom on the same scale, the first zoom being the planet's first.
     virtual double GetHorizontalAngle() = 0;
     virtual double GetVerticalAngle() = 0;
     virtual double GetZoomRatio() = 0;

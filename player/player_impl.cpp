@@ -49,7 +49,8 @@ bool PlayerImpl::Initialise(QWidget* parent, long x, long y, long width, long he
     poleOverlay_ = CreatePoleOverlay();
     if (poleOverlay_ == nullptr) return false;
     worker_ = std::make_unique<PlayerWorker>(
-        *shared_, strings.Load(player_string::kInfoFormat, player_string::kInfoFormatChars), poleOverlay_);
+        *shared_, strings.Load(player_string::kInfoFormat, player_string::kInfoFormatChars), poleOverlay_,
+        strings.Load(player_string::kPlanetInfoFormat, player_string::kInfoFormatChars));
     const std::string quality =
         strings.Load(player_string::kQualityStandard, player_string::kQualityNameChars).toStdString();
 
@@ -308,4 +309,8 @@ bool PlayerImpl::InfoShownForTesting() {
 
 int PlayerImpl::ReturnRequestForTesting() {
     return shared_->requests.With([](PlayerRequests& r) { return r.returnRequest; });
+}
+
+bool PlayerImpl::PlanetShownForTesting() {
+    return shared_->requests.With([](PlayerRequests& r) { return r.published.planet; });
 }

@@ -64,12 +64,15 @@ public:
     bool TryCopyFrame(QImage& frame, bool& hasView);
     void OnButtonMessage(const WindowMessage& message);
     void FlipConstrain();
+    // Switches between the perspective view and the little planet.
+    void TogglePlanet();
     void SetDragTurning(int horizontal, int vertical, int zoom);
     // Zooms in (positive) or out by wheel notches, each by the fourth root of 2, never wider than the
     // zoom buttons go.
     void ZoomByWheel(double notches);
     // A key pressed or released (not its repeats): arrows turn while held, + and − zoom while held,
-    // Home returns to the first view. False for a key the player does not use.
+    // Home returns to the first view, P switches the little planet on or off. False for a key the
+    // player does not use.
     bool OnKey(int key, bool pressed);
     void StopTurning();
     QObject* Parent() const { return parent_; }
@@ -84,6 +87,8 @@ public:
     void QualityForTesting(bool& interpolation, int& sharpRequest, QString& qualityName);
     bool InfoShownForTesting();
     int ReturnRequestForTesting();
+    // Whether the view the worker last drew is the little planet.
+    bool PlanetShownForTesting();
 
 private:
     PlayerImpl();

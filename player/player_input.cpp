@@ -71,6 +71,9 @@ void PlayerImpl::OnButtonMessage(const WindowMessage& message) {
         case ButtonAction::kPause:
             if (isPress) PostWindowMessage(parent_, Player::kNotifyPause);
             break;
+        case ButtonAction::kPlanet:
+            if (!isPress && onSameButton) TogglePlanet();
+            break;
         case ButtonAction::kInfo:
             if (!isPress && onSameButton)
                 Update([](PlayerRequests& r) {
@@ -85,6 +88,13 @@ void PlayerImpl::FlipConstrain() {
     Update([](PlayerRequests& r) {
         r.constrainToggle = !r.constrainToggle;
         r.constrainRequested = true;
+    });
+}
+
+void PlayerImpl::TogglePlanet() {
+    Update([](PlayerRequests& r) {
+        r.planet = !r.planet;
+        r.redraw = true;
     });
 }
 
@@ -104,7 +114,9 @@ void PlayerImpl::ZoomByWheel(double notches) {
         if (!r.published.hasView) return;
         // Notches that come faster than frames build on the zoom already asked for.
         const double from = (r.pending.mask & PendingValues::kZoom) ? r.pending.zoom : r.published.zoom;
-        r.pending.zoom = std::max(from * std::pow(kWheelNotchFactor, notches), WidestZoom());
+        // The planet keeps its own zooms within bounds; the widest field of view is the perspective's.
+        const double widest = r.published.planet ? 0.0 : WidestZoom();
+        r.pending.zoom = std::max(from * std::pow(kWheelNotchFactor, notches), widest);
         r.pending.mask |= PendingValues::kZoom;
     });
 }
@@ -125,6 +137,9 @@ bool PlayerImpl::OnKey(int key, bool pressed) {
                 Update([](PlayerRequests& r) {
                     if (r.returnRequest == kReturnNone) r.returnRequest = kReturnToFirstView;
                 });
+            return true;
+        case Qt::Key_P:
+            if (pressed) TogglePlanet();
             return true;
         default: return false;
     }

@@ -14,7 +14,7 @@ inline constexpr unsigned kFrameReady = 0x8002;
 // Button commands, posted by the window to itself. The word parameter is column · 65536 + row; the
 // long parameter of a release says whether it happened on the pressed button.
 inline constexpr unsigned kFirstButtonCommand = 0x800B;
-inline constexpr unsigned kLastButtonCommand = 0x802E;
+inline constexpr unsigned kLastButtonCommand = 0x8030;
 
 inline constexpr unsigned kPressFast = 0x800B;
 inline constexpr unsigned kPressStandard = 0x800C;
@@ -44,5 +44,8 @@ inline constexpr unsigned kPressPlay = 0x802B;
 inline constexpr unsigned kReleasePlay = 0x802C;
 inline constexpr unsigned kPressPause = 0x802D;
 inline constexpr unsigned kReleasePause = 0x802E;
+// The little-planet button came later: its commands follow the others.
+inline constexpr unsigned kPressPlanet = 0x802F;
+inline constexpr unsigned kReleasePlanet = 0x8030;
 
 }  // namespace player_message

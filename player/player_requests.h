@@ -27,12 +27,15 @@ struct PendingValues {
     double zoom = 0;
 };
 
-// The view as the worker last left it.
+// The view as the worker last left it. In the little-planet mode the azimuth is the one at the top
+// of the picture, the elevation 0 and the zoom the planet's on the perspective view's scale (the
+// first zoom is the planet's first zoom).
 struct PublishedView {
     bool hasView = false;
     double azimuth = 0;
     double elevation = 0;
     double zoom = 0;
+    bool planet = false;
 };
 
 struct PlayerRequests {
@@ -55,6 +58,7 @@ struct PlayerRequests {
     int sharpRequest = 0;  // 2 switch sharpening on, 1 off, 0 nothing asked
     bool infoShown = true;
     std::string qualityName;  // UTF-8
+    bool planet = false;      // the little-planet mode instead of the perspective view
 
     bool constrainToggle = true;
     bool constrainRequested = false;

@@ -24,6 +24,10 @@ inline constexpr int kTipSharp = 15;
 inline constexpr int kTipInfo = 16;
 inline constexpr int kTipPlay = 17;
 inline constexpr int kTipPause = 18;
+inline constexpr int kTipPlanet = 19;
+// The information panel's text in the little-planet mode, with four %s: the azimuth at the top, the
+// zoom, the quality name and the rate.
+inline constexpr int kPlanetInfoFormat = 20;
 }  // namespace player_string
 
 const StringTable& PlayerStrings();

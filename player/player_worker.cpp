@@ -4,13 +4,18 @@
 #include "record/panorama.h"
 #include "perf_counter.h"
 #include "player_messages.h"
+#include "view/planet_view.h"
 #include "view/view_renderer.h"
 #include "window_message.h"
 
 #include <utility>
 
-PlayerWorker::PlayerWorker(PlayerShared& shared, const QString& infoFormat, const Bitmap32* poleOverlay)
-    : shared_(shared), poleOverlay_(poleOverlay), infoPanel_(infoFormat) {}
+PlayerWorker::PlayerWorker(PlayerShared& shared, const QString& infoFormat, const Bitmap32* poleOverlay,
+                           const QString& planetInfoFormat)
+    : shared_(shared),
+      poleOverlay_(poleOverlay),
+      infoPanel_(infoFormat, planetInfoFormat),
+      planetZoom_(kPlanetDefaultZoom) {}
 
 PlayerWorker::~PlayerWorker() {
     DestroyRenderer();
@@ -56,6 +61,7 @@ FrameRequests PlayerWorker::TakeRequests() {
         f.sharpRequest = std::exchange(r.sharpRequest, 0);
         f.infoShown = r.infoShown;
         f.qualityName = r.qualityName;
+        f.planet = r.planet;
         f.constrainRequested = std::exchange(r.constrainRequested, false);
         f.constrainToggle = r.constrainToggle;
         f.returnRequest = r.returnRequest;
@@ -84,6 +90,7 @@ PlayerWorker::FrameOutcome PlayerWorker::RunFrame(const TurnSpeeds& speeds) {
         changed = true;
     }
     changed |= FitViewToSize();
+    changed |= FitPlanet(requests.planet);
     if (requests.constrainRequested) {
         const bool fullSphere = current_ != nullptr && IsFullSphere(current_->GetView());
         constrained_ = requests.constrainToggle && !fullSphere;
@@ -105,8 +112,9 @@ PlayerWorker::FrameOutcome PlayerWorker::RunFrame(const TurnSpeeds& speeds) {
     if (renderer_) {
         changed |= MoveView(requests, speeds);
         motionRunning = requests.returnRequest != kReturnNone || requests.turning.Active();
-        zoomChanged = renderer_->GetZoom() != lastZoom_;
-        directionChanged = renderer_->GetAzimuth() != lastAzimuth_ || renderer_->GetElevation() != lastElevation_;
+        const PublishedView shown = ShownView();
+        zoomChanged = shown.zoom != lastShown_.zoom;
+        directionChanged = shown.azimuth != lastShown_.azimuth || shown.elevation != lastShown_.elevation;
         changed |= zoomChanged || directionChanged || requests.turning.Active();
     }
     if (changed) {

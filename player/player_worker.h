@@ -11,12 +11,14 @@
 #include "timed_mutex.h"
 #include "view_motion.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class Bitmap24;
 class Bitmap32;
 class Panorama;
+class PlanetView;
 class ViewRenderer;
 
 // What the window thread and the worker share. Lock order: state mutex, then frame mutex, then the
@@ -46,6 +48,7 @@ struct FrameRequests {
     int sharpRequest = 0;
     bool infoShown = true;
     std::string qualityName;
+    bool planet = false;
     bool constrainRequested = false;
     bool constrainToggle = true;
     int returnRequest = kReturnNone;
@@ -57,12 +60,16 @@ struct FrameRequests {
 // Draws the view in bands of one block row (16 rows), shared between the caller and `helper`.
 // Gives the pixels of ViewRenderer::Draw whoever draws which band.
 bool DrawViewInBands(RowHelper& helper, const ViewRenderer& renderer, int sampleMode);
+// The same for the little planet: the pixels of PlanetView::Draw.
+bool DrawPlanetInBands(RowHelper& helper, const PlanetView& planet, int sampleMode);
 
 class PlayerWorker {
 public:
 
-    // `poleOverlay` is borrowed and must outlive the worker.
-    PlayerWorker(PlayerShared& shared, const QString& infoFormat, const Bitmap32* poleOverlay);
+    // `poleOverlay` is borrowed and must outlive the worker. `planetInfoFormat` is the panel's text
+    // in the little-planet mode.
+    PlayerWorker(PlayerShared& shared, const QString& infoFormat, const Bitmap32* poleOverlay,
+                 const QString& planetInfoFormat = QString());
     ~PlayerWorker();
     PlayerWorker(const PlayerWorker&) = delete;
     PlayerWorker& operator=(const PlayerWorker&) = delete;
@@ -93,7 +100,10 @@ private:
     bool FitViewToSize();
     void Retire(Panorama* panorama);
     bool MoveView(const FrameRequests& requests, const TurnSpeeds& speeds);
-    void ApplyPending(const PendingValues& pending);
+    // Makes, fits or drops the little planet as the mode and the view ask; true when it changed.
+    bool FitPlanet(bool wanted);
+    void DropPlanet();
+    PublishedView ShownView() const;
     void DrawFrame(const FrameRequests& requests);
     void PublishView();
 
@@ -105,6 +115,17 @@ private:
     RowHelper rowHelper_;
 
     ViewRenderer* renderer_ = nullptr;
+    // The little planet, while its mode is on; it shows the renderer's panorama at the view's size.
+    std::unique_ptr<PlanetView> planet_;
+    double planetZoom_;  // the planet's zoom, kept while the mode is off
+    double planetTurn_ = 0;  // its turn while the planet is rebuilt (a new size, a new renderer)
+    bool planetTurnKept_ = false;
+    struct {
+        const Panorama* panorama = nullptr;
+        int width = 0;
+        int height = 0;
+    } planetRefused_;  // where making the planet last failed
+    PublishedView lastShown_;  // the view shown at the end of the last frame, in either mode
     Panorama* current_ = nullptr;  // the private panorama shown (its box reference)
     int pendingOption_ = 0;        // the option of a panorama taken over before the view had a size
     bool optionPending_ = false;

@@ -95,8 +95,10 @@ TEST(InfoPanel, CompassShowsTheViewInYellowTowardsItsAzimuth) {
 }
 
 TEST(ButtonStrip, PlacesButtonsAndFindsThemByPointAndMessage) {
-    EXPECT_EQ(StripButtons().size(), 14u);
-    for (auto [row, column] : {std::pair{1, 0}, {1, 2}, {3, 0}, {3, 2}}) EXPECT_EQ(StripButtonAt(row, column), nullptr);
+    EXPECT_EQ(StripButtons().size(), 15u);
+    for (auto [row, column] : {std::pair{1, 0}, {1, 2}, {3, 0}}) EXPECT_EQ(StripButtonAt(row, column), nullptr);
+    ASSERT_NE(StripButtonAt(3, 2), nullptr);
+    EXPECT_EQ(StripButtonAt(3, 2)->action, ButtonAction::kPlanet);
     const int width = 500;
     struct Case {
         int x, y;

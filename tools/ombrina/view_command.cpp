@@ -1,5 +1,5 @@
-// ombrina view: a perspective view of a panorama picture (or the whole panorama as a wide strip),
-// drawn as the viewers draw it.
+// ombrina view: a perspective view of a panorama picture (or the whole panorama as a wide strip, or
+// as a little planet), drawn as the viewers draw it.
 #include "cli_args.h"
 #include "cli_common.h"
 #include "commands.h"
@@ -7,11 +7,13 @@
 #include "record/first_view.h"
 #include "record/panorama.h"
 #include "record/picture_panorama.h"
+#include "view/planet_view.h"
 #include "view/view_renderer.h"
 #include "view/wide_view.h"
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -70,7 +72,7 @@ std::string RefusalText(const std::string& path, PictureRecord how, const Bitmap
 }  // namespace
 
 int RunView(int argc, char** argv) {
-    CliArgs args({"output", "size", "azimuth", "bearing", "elevation", "zoom", "sample", "quality"}, {"wide", "help"});
+    CliArgs args({"output", "size", "azimuth", "bearing", "elevation", "zoom", "sample", "quality"}, {"wide", "planet", "help"});
     std::string error;
     if (!args.Parse(argc, argv, 2, error)) {
         Complain(error);
@@ -79,7 +81,7 @@ int RunView(int argc, char** argv) {
     if (args.Has("help") || args.Positional().size() != 1 || !args.Value("output")) {
         std::printf(
             "usage: ombrina view PANORAMA -o OUT [--size WxH] [--azimuth DEG | --bearing DEG] [--elevation DEG]\n"
-            "                    [--zoom Z] [--wide] [--sample nearest|bilinear|vertical] [--quality Q]\n"
+            "                    [--zoom Z] [--wide | --planet] [--sample nearest|bilinear|vertical] [--quality Q]\n"
             "  PANORAMA    a picture carrying its panorama record, or a plain 2:1 equirectangular picture\n"
             "              (shown as the whole sphere, its centre column forward)\n"
             "  --azimuth   the view centre's azimuth as the viewer's information panel shows it: it grows to\n"
@@ -90,13 +92,28 @@ int RunView(int argc, char** argv) {
             "  --zoom      1 shows 45 degrees across; larger zooms in (default: the viewer's first view, 90\n"
             "              degrees across, or as little as the panorama allows)\n"
             "  --wide      the whole panorama as one wide strip instead of a perspective view\n"
+            "  --planet    the little planet: the ground seen from above as a round planet, the nadir in the\n"
+            "              middle and the horizon a circle around it (default size 1024x1024); --azimuth or\n"
+            "              --bearing is the direction at the top of the picture, --zoom the horizon circle's\n"
+            "              radius as a fraction of the picture's half-diagonal (0.02 to 50, default 0.5);\n"
+            "              there is no --elevation\n"
             "  The view is kept inside what the panorama shows, as the viewers keep it.\n");
         return args.Has("help") ? 0 : 2;
     }
     int sample = 0, quality = 90;
     double azimuth = 0, bearing = 0, elevation = 0, zoom = 0;
     int w = 1280, h = 720;
+    const bool planet = args.Has("planet");
     if (args.Has("wide")) w = 2048, h = 512;
+    if (planet) w = 1024, h = 1024;
+    if (planet && args.Has("wide")) {
+        Complain("--planet and --wide are two different pictures; give one of them");
+        return 2;
+    }
+    if (planet && args.Has("elevation")) {
+        Complain("--planet looks straight down and has no --elevation; turn it with --azimuth or --bearing");
+        return 2;
+    }
     if (!ParseSample(args, sample, error) || !ParseSize(args, w, h, error)) {
         Complain(error);
         return 2;
@@ -104,7 +121,8 @@ int RunView(int argc, char** argv) {
     struct Number { const char* name; double* field; double low, high; };
     for (const Number& n : {Number{"azimuth", &azimuth, -3600, 3600}, Number{"bearing", &bearing, -3600, 3600},
                             Number{"elevation", &elevation, -90, 90},
-                            Number{"zoom", &zoom, 0.01, 1000}}) {
+                            planet ? Number{"zoom", &zoom, kPlanetMinimumZoom, kPlanetMaximumZoom}
+                                   : Number{"zoom", &zoom, 0.01, 1000}}) {
         if (auto v = args.Value(n.name); v && (!ParseDouble(*v, *n.field) || *n.field < n.low || *n.field > n.high)) {
             Complain(std::string("--") + n.name + " takes a number from " + std::to_string(n.low) + " to " +
                      std::to_string(n.high));
@@ -149,6 +167,31 @@ int RunView(int argc, char** argv) {
         }
         std::printf("%s: %d×%d wide strip, elevation %s … %s\n", out.c_str(), w, h,
                     Degrees(wide->GetLowerElevation()).c_str(), Degrees(wide->GetUpperElevation()).c_str());
+        return 0;
+    }
+
+    if (planet) {
+        std::unique_ptr<PlanetView> view = CreatePlanetView(w, h);
+        if (!view || !view->AttachPanorama(panorama.get())) {
+            Complain(path + ": the panorama's record cannot be shown (its angles are not usable)");
+            return 1;
+        }
+        view->SetZoom(zoom > 0 ? zoom : kPlanetDefaultZoom);
+        if (args.Has("azimuth")) view->SetTurn(azimuth * kDegree);
+        else if (args.Has("bearing")) view->SetTurn(AzimuthOfBearing(bearing));
+        else view->SetTurn(MiddleAzimuth(panorama->GetView()));
+        if (!view->Draw(sample)) {
+            Complain(path + ": the little planet could not be drawn");
+            return 1;
+        }
+        if (!SavePicture(*view->GetTarget(), out, quality, error)) {
+            Complain(error);
+            return 1;
+        }
+        std::printf("%s: %d×%d little planet, azimuth %.1f° (bearing %.1f°) at the top, zoom %.3f, horizon "
+                    "radius %.1f pixels\n",
+                    out.c_str(), w, h, view->GetTurn() / kDegree, BearingOfAzimuth(view->GetTurn()), view->GetZoom(),
+                    view->GetHorizonRadius());
         return 0;
     }
 
