@@ -28,7 +28,7 @@ if [ -e "$PREFIX/bin/oskerra" ]; then
     for file in share/applications/oskerra.desktop share/applications/ombrina-viewer.desktop \
                 share/mime/packages/x-ombrina-panorama.xml share/thumbnailers/oskerra.thumbnailer \
                 share/icons/hicolor/scalable/apps/oskerra.svg share/icons/hicolor/48x48/apps/ombrina-viewer.png \
-                share/man/man1/oskerra.1; do
+                share/man/man1/oskerra.1 lib/ombrina/libSnapShot.so lib/ombrina/libPlayer.so; do
         [ -e "$PREFIX/$file" ] || fail "$file is not installed"
     done
     ldd "$PRIVATE/oskerra" | grep -q 'not found' && fail "oskerra misses a library: $(ldd "$PRIVATE/oskerra" | grep 'not found')"
