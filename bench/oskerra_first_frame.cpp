@@ -35,8 +35,13 @@ std::int64_t SteadyNanoseconds() {
 // a zero timer queued from the paint event, which runs after the painting is done.
 class FirstPaintWatch : public QObject {
 public:
+    // With a document, only a paint that has the document's picture to show counts.
+    explicit FirstPaintWatch(const COskerraDoc* document) : document_(document) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
+        const bool ready = document_ == nullptr || document_->GetViewRenderer() != nullptr ||
+                           document_->GetWideViewRenderer() != nullptr || document_->GetPlainBitmap() != nullptr;
+        if (event->type() == QEvent::Paint && ready && !seen_) {
             seen_ = true;
             QTimer::singleShot(0, [] {
                 std::printf("%lld\n", static_cast<long long>(SteadyNanoseconds()));
@@ -48,6 +53,7 @@ public:
     }
 
 private:
+    const COskerraDoc* document_;
     bool seen_ = false;
 };
 
@@ -92,8 +98,8 @@ int main(int argc, char** argv) {
     oskerra::COskerraApp app(oskerra::ProcessEnvironment(OMBRINA_VERSION));
     QStringList arguments;
     if (argc > 2) arguments << QString::fromLocal8Bit(argv[2]);
-    FirstPaintWatch watch;
     if (const auto code = app.InitInstance(arguments)) return *code;
+    FirstPaintWatch watch(arguments.isEmpty() ? nullptr : &app.MainFrame()->Document());
     app.MainFrame()->ClientArea()->installEventFilter(&watch);
     const int code = application.exec();
     app.ExitInstance();
