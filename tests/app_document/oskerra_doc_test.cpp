@@ -345,17 +345,8 @@ TEST(OskerraDoc, FailedSaveKeepsTheOldFile) {
     ASSERT_GT(StreamOf(doc).size(), 1024u);
 
     // A file size limit makes the write fail part way, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = doc.Save(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-
-    EXPECT_NE(result, 0);
+    const int result = WithFileSizeLimit(512, [&] { return doc.Save(path); });
+    EXPECT_GT(result, 0);
     EXPECT_EQ(ReadWholeFile(path), old);
 }
 

@@ -256,16 +256,7 @@ TEST(OutputPicture, FailedSavesSayWhyAndKeepTheOldFile) {
         const std::string path = folder + "/" + name;
         const std::vector<std::uint8_t> old{'o', 'l', 'd'};
         WriteWholeFile(path, old);
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 512;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int message = doc.SaveOutput(path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-        EXPECT_EQ(message, kMsgSaveFailed);
+        EXPECT_EQ(WithFileSizeLimit(512, [&] { return doc.SaveOutput(path); }), kMsgSaveFailed);
         EXPECT_EQ(ReadWholeFile(path), old);
         EXPECT_NE(doc.GetOutputViewRenderer(), nullptr);
     }

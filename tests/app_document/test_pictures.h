@@ -5,8 +5,11 @@
 #include "picture/ref_object.h"
 #include "record/panorama_view.h"
 
+#include <csignal>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 // A width × height picture with a colour ramp, so that its JPEG is not trivial.
@@ -32,3 +35,21 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // A fresh empty folder under the test temporary folder.
 std::string MakeTestFolder(const std::string& name);
+
+// Runs `write` with the process's file size limited to `bytes`, so that a write fails part way as on
+// a full disk; returns what `write` returned. -1 when the limit could not be set.
+inline int WithFileSizeLimit(rlim_t bytes, const std::function<int()>& write) {
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return -1;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        std::signal(SIGXFSZ, previous);
+        return -1;
+    }
+    const int result = write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    return result;
+}
