@@ -5,19 +5,40 @@
 #include "document/oskerra_doc.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace oskerra {
 
 namespace {
 
-// The renderer's bitmap turned the right way up; a view renderer's bitmap is rounded up in size and
-// its picture lies centred in it, so half the padding is cut off on the top and left.
-QImage Cropped(const Bitmap24* bitmap, RendererPadding padding, int width, int height) {
-    if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) return {};
+// The renderer's bitmap turned the right way up, into `image`; a view renderer's bitmap is rounded
+// up in size and its picture lies centred in it, so half the padding is cut off on the top and left.
+// When the bitmap holds the whole wanted rectangle (a view, an ordinary picture) only that rectangle
+// is converted, in one pass into the image it had before: this runs for every painted frame.
+void CroppedInto(const Bitmap24* bitmap, RendererPadding padding, int width, int height, QImage& image) {
+    if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0 || width <= 0 || height <= 0) {
+        image = QImage();
+        return;
+    }
+    const int left = padding.x / 2, top = padding.y / 2;
+    if (left >= 0 && top >= 0 && left + width <= bitmap->Width() && top + height <= bitmap->Height()) {
+        // The wanted rows lie above the bottom `bitmap height − top − height` memory rows.
+        const std::uint8_t* bits = bitmap->GetBits() +
+                                   static_cast<std::size_t>(bitmap->Height() - top - height) * bitmap->Stride() +
+                                   static_cast<std::size_t>(left) * 3;
+        CopyTopDownRgb32(bits, width, height, bitmap->Stride(), image);
+        return;
+    }
+    // A strip narrower or lower than the window: black where it does not reach.
     QImage whole;
     CopyTopDownRgb32(*bitmap, whole);
-    if (padding.x == 0 && padding.y == 0 && width == whole.width() && height == whole.height()) return whole;
-    return whole.copy(padding.x / 2, padding.y / 2, width, height);
+    image = whole.copy(left, top, width, height);
+}
+
+QImage Cropped(const Bitmap24* bitmap, RendererPadding padding, int width, int height) {
+    QImage image;
+    CroppedInto(bitmap, padding, width, height, image);
+    return image;
 }
 
 int HimetricFor(int pixels, double dpi, double zoomFactor) {
@@ -37,16 +58,22 @@ bool BuildScreenAt(COskerraDoc& document, QSize pixels, double dpiX, double dpiY
     return document.BuildScreen();
 }
 
-QImage ScreenImage(const COskerraDoc& document) {
+void ScreenImageInto(const COskerraDoc& document, QImage& image) {
     int width = 0, height = 0;
     document.WantedScreenSize(width, height);
-    if (document.LensType() == 0) return Cropped(document.GetPlainBitmap(), {}, width, height);
+    if (document.LensType() == 0) return CroppedInto(document.GetPlainBitmap(), {}, width, height, image);
     if (document.IsWideMode()) {
         const WideView* wide = document.GetWideViewRenderer();
-        return wide ? Cropped(wide->GetStrip(0), {}, width, height) : QImage();
+        return CroppedInto(wide ? wide->GetStrip(0) : nullptr, {}, width, height, image);
     }
     const ViewRenderer* view = document.GetViewRenderer();
-    return view ? Cropped(view->GetTarget(), document.ScreenPadding(), width, height) : QImage();
+    CroppedInto(view ? view->GetTarget() : nullptr, document.ScreenPadding(), width, height, image);
+}
+
+QImage ScreenImage(const COskerraDoc& document) {
+    QImage image;
+    ScreenImageInto(document, image);
+    return image;
 }
 
 QImage PresentationImage(COskerraDoc& document) {

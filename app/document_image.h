@@ -15,6 +15,8 @@ bool BuildScreenAt(COskerraDoc& document, QSize pixels, double dpiX, double dpiY
 
 // The last built screen picture (view, wide view or the ordinary picture fitted); null when none.
 QImage ScreenImage(const COskerraDoc& document);
+// The same into `image`, reusing its memory when the size is unchanged (for painting every frame).
+void ScreenImageInto(const COskerraDoc& document, QImage& image);
 
 // Builds and returns the presentation picture at the document's extent; null when none.
 QImage PresentationImage(COskerraDoc& document);

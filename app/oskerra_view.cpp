@@ -133,15 +133,24 @@ void COskerraView::PaintRequested() {
     paintLocked_ = false;
 }
 
+void COskerraView::PaintPictureUnlocked() {
+    // A lens panorama whose renderers are gone (being rebuilt) shows white.
+    if (document_.LensType() != 0 && !document_.GetViewRenderer() && !document_.GetWideViewRenderer())
+        paintPicture_ = QImage();
+    else
+        ScreenImageInto(document_, paintPicture_);
+}
+
 void COskerraView::paintEvent(QPaintEvent*) {
-    QImage picture;
+    // The picture is converted into the same image every frame, so turning allocates nothing.
     if (paintLocked_) {
-        picture = PictureUnlocked();
+        PaintPictureUnlocked();
     } else {
         // An exposure paints too; the bitmap must not be read while the motion thread draws it.
         ViewCommandLock lock(*motion_);
-        picture = PictureUnlocked();
+        PaintPictureUnlocked();
     }
+    const QImage& picture = paintPicture_;
     QPainter painter(this);
     if (picture.isNull()) {
         painter.fillRect(rect(), Qt::white);

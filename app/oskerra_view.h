@@ -94,6 +94,8 @@ private:
     void RebuildUnlocked();
     void PaintRequested();
     QImage PictureUnlocked() const;
+    // The same into paintPicture_, for painting.
+    void PaintPictureUnlocked();
 
     COskerraDoc& document_;
     ViewOptions options_;
@@ -103,6 +105,7 @@ private:
     bool dragging_ = false;
     QPoint dragOrigin_;
     bool paintLocked_ = false;  // a paint request already holds both mutexes
+    QImage paintPicture_;       // what the last paint showed
     std::unique_ptr<ViewMotionThread> thread_;
 };
 
