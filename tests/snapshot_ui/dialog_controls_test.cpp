@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSizeGrip>
 #include <QTest>
@@ -317,6 +318,66 @@ TEST_F(DialogTest, AJobWithNothingToShowIsToldAndEndsTheDialogAtOnce) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, "Paper preview window creation failed.");
     EXPECT_EQ(messages_[0].icon, MessageIcon::kStop);
+}
+
+}  // namespace
+}  // namespace snapshot_test
+
+namespace snapshot_test {
+namespace {
+
+// A mouse move as the window system sends it, with the buttons held.
+void MoveMouse(QWidget* widget, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// Dragging a corner handle of the frame on the paper resizes the picture: the width and height
+// fields show the new size, kept between 3 cm and the printable area.
+TEST_F(DialogTest, DraggingACornerHandleChangesTheSizeFieldsWithinTheLimits) {
+    WithDialog([&](SnapshotDialog& dialog) {
+        Choose(Control<QComboBox>(dialog, kPaperComboId), 2);  // A4
+        ClickControl(&dialog, kLandscapeRadioId);
+        Choose(Control<QComboBox>(dialog, kUnitComboId), kUnitCentimetre);
+        PumpUntil([] { return false; }, 100);
+        CPaperPreview* preview = dialog.Preview();
+        auto* width = Control<QLineEdit>(dialog, kWidthEditId);
+        auto* height = Control<QLineEdit>(dialog, kHeightEditId);
+        const LayoutSettings before = Layout(dialog);
+
+        // The bottom-right handle lies just outside the frame's bottom-right corner.
+        auto dragBottomRightTo = [&](QPoint to) {
+            const PixelRect frame = preview->ShownFrame();
+            const QPoint handle(frame.right + 8, frame.bottom + 8);
+            MoveMouse(preview, handle);
+            QTest::mousePress(preview, Qt::LeftButton, Qt::NoModifier, handle);
+            MoveMouse(preview, to, Qt::LeftButton);
+            QTest::mouseRelease(preview, Qt::LeftButton, Qt::NoModifier, to);
+            PumpUntil([] { return false; }, 100);  // the dialog takes the finished drag
+        };
+        const struct {
+            const char* name;
+            double share;  // of the frame's size before the drag, from its top-left corner
+        } drags[] = {{"smaller", 0.6}, {"past the minimum", -0.5}, {"beyond the paper", 20.0}};
+        int widthBefore = before.pictureWidth;
+        for (const auto& d : drags) {
+            SCOPED_TRACE(d.name);
+            const PixelRect frame = preview->ShownFrame();
+            dragBottomRightTo(QPoint(frame.left + static_cast<int>(frame.Width() * d.share),
+                                     frame.top + static_cast<int>(frame.Height() * d.share)));
+            const LayoutSettings after = Layout(dialog);
+            EXPECT_EQ(width->text().toStdString(), FormatLength(after.pictureWidth, kUnitCentimetre, after.resolution));
+            EXPECT_EQ(height->text().toStdString(),
+                      FormatLength(after.pictureHeight, kUnitCentimetre, after.resolution));
+            EXPECT_NE(after.pictureWidth, widthBefore);
+            EXPECT_GE(after.pictureWidth, 30000 - 500);  // 3 cm, within a screen pixel
+            EXPECT_GE(after.pictureHeight, 30000 - 500);
+            EXPECT_LE(after.pictureX + after.pictureWidth, 297000 - after.marginRight);
+            EXPECT_LE(after.pictureY + after.pictureHeight, 210000 - after.marginBottom);
+            widthBefore = after.pictureWidth;
+        }
+    });
 }
 
 }  // namespace
