@@ -1,9 +1,6 @@
 #include "view_motion_rules.h"
 
-#include "sync_event.h"
-
 #include <algorithm>
-#include <thread>
 
 namespace oskerra {
 
@@ -40,36 +37,5 @@ MotionConstants MotionConstantsFor(int lensType) {
 double TurnStepAt(int fps) { return kTwoPi * 0.006 / std::max(fps, 1); }
 
 double ZoomStepAt(int fps) { return 1.05 / std::max(fps, 1); }
-
-FramePacing::FramePacing(const MotionConstants& constants) : constants_(constants), period_(constants.startPeriod) {}
-
-void FramePacing::RecordWork(std::int64_t workTicks) {
-    workSum_ += std::max<std::int64_t>(workTicks, 0);
-    ++frames_;
-    if (frames_ < kFramesPerAdjustment && !atShortest_) return;
-    std::int64_t period = workSum_ / frames_ + constants_.margin;
-    if (period < constants_.shortestPeriod) {
-        period = constants_.shortestPeriod;
-        atShortest_ = true;
-    } else {
-        atShortest_ = false;
-        period = std::min(period, constants_.longestPeriod);
-    }
-    period_ = period;
-    fps_ = static_cast<int>(kPerfCounterFrequency / period_);
-    workSum_ = 0;
-    frames_ = 0;
-}
-
-bool WaitForViewFrameEnd(SyncEvent& stop, std::int64_t target, std::int64_t period) {
-    const std::int64_t sleepUntil = target - period / 100;
-    while (PerfCounterNow() < sleepUntil)
-        if (stop.Wait(1)) return false;
-    while (PerfCounterNow() < target) {
-        if (stop.IsSet()) return false;
-        std::this_thread::yield();
-    }
-    return !stop.IsSet();
-}
 
 }  // namespace oskerra

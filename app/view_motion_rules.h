@@ -3,11 +3,10 @@
 // with the measured frame rate.
 #pragma once
 
+#include "adaptive_frame_pacing.h"
 #include "perf_counter.h"
 
 #include <cstdint>
-
-class SyncEvent;
 
 namespace oskerra {
 
@@ -41,12 +40,7 @@ int PlainPictureShift(int speed);
 
 // The pacing table, in counter ticks: lens panoramas draw a perspective view per frame, ordinary
 // pictures only a scaled copy, so they get shorter periods and a smaller margin.
-struct MotionConstants {
-    std::int64_t startPeriod;
-    std::int64_t shortestPeriod;
-    std::int64_t longestPeriod;
-    std::int64_t margin;  // added to the measured work time so the window thread has time to paint
-};
+using MotionConstants = PacingConstants;
 MotionConstants MotionConstantsFor(int lensType);
 
 // Turn (radians per unit of speed) and zoom (relative change per unit of speed) per frame at `fps`:
@@ -54,36 +48,12 @@ MotionConstants MotionConstantsFor(int lensType);
 double TurnStepAt(int fps);
 double ZoomStepAt(int fps);
 
-// The adaptive frame period. Work times are summed; after every fourth frame, or after every frame
-// while the period sits at its shortest, the period becomes their average plus the margin, kept
-// within the table's limits, and the frame rate follows it.
-class FramePacing {
+// The adaptive frame period with the steps of the measured rate.
+class FramePacing : public AdaptiveFramePacing {
 public:
-    static constexpr int kStartFps = 30;
-    static constexpr int kFramesPerAdjustment = 4;
-
-    explicit FramePacing(const MotionConstants& constants);
-
-    void RecordWork(std::int64_t workTicks);
-
-    std::int64_t Period() const { return period_; }
-    int Fps() const { return fps_; }
-    bool AtShortest() const { return atShortest_; }
-    double TurnStep() const { return TurnStepAt(fps_); }
-    double ZoomStep() const { return ZoomStepAt(fps_); }
-
-private:
-    MotionConstants constants_;
-    std::int64_t period_;
-    int fps_ = kStartFps;
-    std::int64_t workSum_ = 0;
-    int frames_ = 0;
-    bool atShortest_ = false;
+    using AdaptiveFramePacing::AdaptiveFramePacing;
+    double TurnStep() const { return TurnStepAt(Rate()); }
+    double ZoomStep() const { return ZoomStepAt(Rate()); }
 };
-
-// Waits until the counter reaches `target`: in 1 ms waits on `stop` while the counter is before
-// target − period / 100, then by polling `stop`, which evens out the frame rate. False as soon as
-// `stop` is seen set.
-bool WaitForViewFrameEnd(SyncEvent& stop, std::int64_t target, std::int64_t period);
 
 }  // namespace oskerra

@@ -31,7 +31,7 @@ bool ViewMotionThread::Stop(std::chrono::milliseconds bound) {
 void ViewMotionThread::Run(std::shared_ptr<Shared> shared, COskerraDoc* document, QObject* window, int lensType) {
     ViewMotionState& state = *shared->state;
     FramePacing pacing(MotionConstantsFor(lensType));
-    state.fps = pacing.Fps();
+    state.fps = pacing.Rate();
     std::int64_t frameStart = PerfCounterNow();
     for (;;) {
         // Frame work is skipped rather than waited for while the window thread holds the mutex.
@@ -43,10 +43,10 @@ void ViewMotionThread::Run(std::shared_ptr<Shared> shared, COskerraDoc* document
             if (changed) PostWindowMessage(window, kWmViewPaint);
         }
         const std::int64_t workEnd = PerfCounterNow();
-        if (!WaitForViewFrameEnd(state.stop, frameStart + pacing.Period(), pacing.Period())) break;
+        if (!WaitForFramePeriodEnd(state.stop, frameStart + pacing.Period(), pacing.Period())) break;
         pacing.RecordWork(workEnd - frameStart);
         frameStart = PerfCounterNow();
-        state.fps = pacing.Fps();
+        state.fps = pacing.Rate();
     }
     shared->ended.Set();
 }

@@ -10,24 +10,6 @@
 
 namespace snapshot {
 
-void PreviewPacer::RecordFrame(std::int64_t workTime) {
-    workSum_ += std::max<std::int64_t>(workTime, 0);
-    ++frames_;
-    if (frames_ < 4 && !atShortest_) return;
-    std::int64_t period = workSum_ / frames_ + kMargin;
-    if (period < kShortestPeriod) {
-        period = kShortestPeriod;
-        atShortest_ = true;
-    } else {
-        atShortest_ = false;
-        period = std::min(period, kLongestPeriod);
-    }
-    period_ = period;
-    rate_ = static_cast<int>(kPerfCounterFrequency / period_);
-    workSum_ = 0;
-    frames_ = 0;
-}
-
 double TurnStepForRate(int rate) { return 2 * std::numbers::pi * 0.003 / std::max(rate, 1); }
 
 double ZoomStepForRate(int rate) { return 1.05 / std::max(rate, 1); }

@@ -6,35 +6,21 @@
 
 #include "snapshot_job.h"
 
+#include "adaptive_frame_pacing.h"
 #include "perf_counter.h"
 
 #include <cstdint>
 
 namespace snapshot {
 
-// Frame pacing: the period adapts to the measured work time plus a margin, within 60 and 3
-// frames per second. Times in performance-counter ticks (perf_counter.h).
-class PreviewPacer {
+// Frame pacing with the preview's one set of constants: from 30 frames per second, within 60 and
+// 3, the measured work plus a 10 ms margin.
+inline constexpr PacingConstants kPreviewPacing{
+    kPerfCounterFrequency / 30, kPerfCounterFrequency * 16666 / 1000000, kPerfCounterFrequency * 333333 / 1000000,
+    kPerfCounterFrequency * 10000 / 1000000};
+class PreviewPacer : public AdaptiveFramePacing {
 public:
-    static constexpr int kStartRate = 30;
-    // The bounds and the margin in microseconds, turned into counter ticks as the counter scales.
-    static constexpr std::int64_t kShortestPeriod = kPerfCounterFrequency * 16666 / 1000000;
-    static constexpr std::int64_t kLongestPeriod = kPerfCounterFrequency * 333333 / 1000000;
-    static constexpr std::int64_t kMargin = kPerfCounterFrequency * 10000 / 1000000;
-
-    std::int64_t Period() const { return period_; }
-    int Rate() const { return rate_; }
-    // Records one frame's work time. After every fourth frame, or after every frame while the
-    // period sits at its shortest, the period becomes the average work time plus the margin,
-    // bounded to [shortest, longest], and the rate follows (counter frequency / period).
-    void RecordFrame(std::int64_t workTime);
-
-private:
-    std::int64_t period_ = kPerfCounterFrequency / kStartRate;
-    int rate_ = kStartRate;
-    std::int64_t workSum_ = 0;
-    int frames_ = 0;
-    bool atShortest_ = false;
+    PreviewPacer() : AdaptiveFramePacing(kPreviewPacing) {}
 };
 
 // Radians turned per frame at speed 1 and `rate` frames per second: 2π × 0.003 / rate.

@@ -49,16 +49,6 @@ void PreviewMotionThread::RequestShow() {
                            [&] { return stopping_ || shownTicket_ >= ticket; });
 }
 
-bool PreviewMotionThread::WaitUntil(std::int64_t target, std::int64_t period) {
-    while (PerfCounterNow() < target - period / 100) {
-        if (stop_.Wait(1)) return false;
-    }
-    while (PerfCounterNow() < target) {
-        if (stop_.IsSet()) return false;
-    }
-    return !stop_.IsSet();
-}
-
 void PreviewMotionThread::Run() {
     PreviewPacer pacer;
     rate_.store(pacer.Rate(), std::memory_order_relaxed);
@@ -75,8 +65,8 @@ void PreviewMotionThread::Run() {
         if (step.changed) RequestShow();
         const std::int64_t workEnd = PerfCounterNow();
 
-        if (!WaitUntil(frameStart + pacer.Period(), pacer.Period())) return;
-        pacer.RecordFrame(workEnd - frameStart);
+        if (!WaitForFramePeriodEnd(stop_, frameStart + pacer.Period(), pacer.Period())) return;
+        pacer.RecordWork(workEnd - frameStart);
         rate_.store(pacer.Rate(), std::memory_order_relaxed);
         frameStart = PerfCounterNow();
     }

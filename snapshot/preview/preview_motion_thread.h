@@ -48,9 +48,6 @@ private:
     // Posts the show-frame request and waits up to kShowFrameWaitMs for the window's answer, as a
     // sent message with a time-out would; a request that is not answered in time stays queued.
     void RequestShow();
-    // Waits until `target` (counter ticks): 1 ms slices on the stop event, then polling for the last
-    // hundredth of `period`. False when the stop event was set.
-    bool WaitUntil(std::int64_t target, std::int64_t period);
 
     CPaperPreview& preview_;
     SnapshotJob& job_;

@@ -90,7 +90,7 @@ TEST(ViewMotionRules, EachKindOfPictureHasItsOwnPacingConstants) {
         // Both start at 30 fps whatever their first period.
         FramePacing pacing(k);
         EXPECT_EQ(pacing.Period(), c.start);
-        EXPECT_EQ(pacing.Fps(), 30);
+        EXPECT_EQ(pacing.Rate(), 30);
     }
 }
 
@@ -114,13 +114,13 @@ TEST(ViewMotionRules, ThePeriodFollowsTheAverageWorkPlusTheMarginEveryFourthFram
         FramePacing pacing(lens);
         for (int i = 0; i < 3; ++i) pacing.RecordWork(c.work[i]);
         EXPECT_EQ(pacing.Period(), lens.startPeriod);  // three frames change nothing
-        EXPECT_EQ(pacing.Fps(), 30);
+        EXPECT_EQ(pacing.Rate(), 30);
         pacing.RecordWork(c.work[3]);
         EXPECT_EQ(pacing.Period(), c.period);
         EXPECT_EQ(pacing.AtShortest(), c.atShortest);
-        EXPECT_EQ(pacing.Fps(), static_cast<int>(kPerfCounterFrequency / c.period));
-        EXPECT_DOUBLE_EQ(pacing.TurnStep(), 2 * M_PI * 0.006 / pacing.Fps());
-        EXPECT_DOUBLE_EQ(pacing.ZoomStep(), 1.05 / pacing.Fps());
+        EXPECT_EQ(pacing.Rate(), static_cast<int>(kPerfCounterFrequency / c.period));
+        EXPECT_DOUBLE_EQ(pacing.TurnStep(), 2 * M_PI * 0.006 / pacing.Rate());
+        EXPECT_DOUBLE_EQ(pacing.ZoomStep(), 1.05 / pacing.Rate());
     }
 }
 
@@ -128,12 +128,12 @@ TEST(ViewMotionRules, AtTheShortestPeriodEveryFrameAdjustsIt) {
     FramePacing pacing(MotionConstantsFor(0));
     for (int i = 0; i < 4; ++i) pacing.RecordWork(100 * kMicro);
     ASSERT_TRUE(pacing.AtShortest());
-    EXPECT_EQ(pacing.Fps(), static_cast<int>(kPerfCounterFrequency / (8888 * kMicro)));  // 112
+    EXPECT_EQ(pacing.Rate(), static_cast<int>(kPerfCounterFrequency / (8888 * kMicro)));  // 112
     // One slow frame is enough to move off the shortest period.
     pacing.RecordWork(50'000 * kMicro);
     EXPECT_FALSE(pacing.AtShortest());
     EXPECT_EQ(pacing.Period(), 55'000 * kMicro);
-    EXPECT_EQ(pacing.Fps(), 18);
+    EXPECT_EQ(pacing.Rate(), 18);
     // Away from it, a single fast frame waits for three more.
     pacing.RecordWork(100 * kMicro);
     EXPECT_EQ(pacing.Period(), 55'000 * kMicro);
@@ -152,10 +152,10 @@ TEST(ViewMotionRules, TheFrameWaitEndsAtItsTargetOrAtOnceWhenStopped) {
     SyncEvent stop(SyncEvent::ResetMode::kManual);
     const std::int64_t period = 20'000 * kMicro;
     const std::int64_t target = PerfCounterNow() + period;
-    EXPECT_TRUE(WaitForViewFrameEnd(stop, target, period));
+    EXPECT_TRUE(WaitForFramePeriodEnd(stop, target, period));
     EXPECT_GE(PerfCounterNow(), target);
     // A target in the past does not wait at all.
-    EXPECT_TRUE(WaitForViewFrameEnd(stop, PerfCounterNow() - period, period));
+    EXPECT_TRUE(WaitForFramePeriodEnd(stop, PerfCounterNow() - period, period));
 
     // A stop set during a long wait ends it long before its target.
     const std::int64_t far = PerfCounterNow() + 60 * kPerfCounterFrequency;
@@ -163,11 +163,11 @@ TEST(ViewMotionRules, TheFrameWaitEndsAtItsTargetOrAtOnceWhenStopped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         stop.Set();
     });
-    EXPECT_FALSE(WaitForViewFrameEnd(stop, far, 60 * kPerfCounterFrequency));
+    EXPECT_FALSE(WaitForFramePeriodEnd(stop, far, 60 * kPerfCounterFrequency));
     stopper.join();
     EXPECT_LT(PerfCounterNow(), far);
     // Already stopped: false even in the polling span.
-    EXPECT_FALSE(WaitForViewFrameEnd(stop, PerfCounterNow() + 1000 * kMicro, 1000 * kMicro * 100));
+    EXPECT_FALSE(WaitForFramePeriodEnd(stop, PerfCounterNow() + 1000 * kMicro, 1000 * kMicro * 100));
 }
 
 }  // namespace

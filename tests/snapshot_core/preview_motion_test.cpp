@@ -21,22 +21,22 @@ TEST(PreviewPacing, StartsAt30AndAdaptsEveryFourFrames) {
     PreviewPacer pacer;
     EXPECT_EQ(pacer.Rate(), 30);
     EXPECT_EQ(pacer.Period(), kPerfCounterFrequency / 30);
-    for (int i = 0; i < 3; ++i) pacer.RecordFrame(40 * kMs);
+    for (int i = 0; i < 3; ++i) pacer.RecordWork(40 * kMs);
     EXPECT_EQ(pacer.Rate(), 30);  // not yet four frames
-    pacer.RecordFrame(40 * kMs);
+    pacer.RecordWork(40 * kMs);
     EXPECT_EQ(pacer.Period(), 50 * kMs);  // the average plus the 10 ms margin
     EXPECT_EQ(pacer.Rate(), 20);
 }
 
 TEST(PreviewPacing, StaysWithinItsBoundsAndAdaptsEveryFrameAtTheShortest) {
     PreviewPacer pacer;
-    for (int i = 0; i < 4; ++i) pacer.RecordFrame(1 * kMs);
+    for (int i = 0; i < 4; ++i) pacer.RecordWork(1 * kMs);
     EXPECT_EQ(pacer.Period(), 16666 * kPerfCounterFrequency / 1000000);
     EXPECT_EQ(pacer.Rate(), 60);
-    pacer.RecordFrame(90 * kMs);  // at the shortest period one frame is enough
+    pacer.RecordWork(90 * kMs);  // at the shortest period one frame is enough
     EXPECT_EQ(pacer.Period(), 100 * kMs);
     EXPECT_EQ(pacer.Rate(), 10);
-    for (int i = 0; i < 4; ++i) pacer.RecordFrame(5000 * kMs);
+    for (int i = 0; i < 4; ++i) pacer.RecordWork(5000 * kMs);
     EXPECT_EQ(pacer.Period(), 333333 * kPerfCounterFrequency / 1000000);
     EXPECT_EQ(pacer.Rate(), 3);
 }
