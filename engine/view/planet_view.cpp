@@ -3,6 +3,7 @@
 #include "picture/dib_section.h"
 #include "picture/strip_driver.h"
 #include "record/panorama.h"
+#include "view/panorama_spans.h"
 #include "view/view_math.h"
 #include "view/view_sampling.h"
 
@@ -17,8 +18,6 @@ using namespace view_math;
 
 namespace {
 
-// Denser pictures than this many pixels per radian are not panoramas but broken records.
-constexpr double kMaxPixelsPerRadian = 16777216.0;
 // The row table's mark of a pixel whose elevation is not shown (no real row is this far down).
 constexpr std::int64_t kNotShown = std::numeric_limits<std::int64_t>::min();
 // Pictures up to this many pixels get the tables (16 bytes a pixel: a 4K screen's worth); larger
@@ -153,10 +152,6 @@ void DrawPlanetRowsFromTables(const PlanetRowSetup& s, const double* angles, con
     }
 }
 
-bool AllFinite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 }  // namespace
 
 PlanetView::~PlanetView() {
@@ -225,22 +220,12 @@ void PlanetView::BuildRowTable() {
 }
 
 bool PlanetView::AttachPanorama(Panorama* panorama) {
-    if (panorama == nullptr) return false;
-    const Bitmap24* picture = panorama->GetPicture();
-    if (picture == nullptr || picture->GetRows() == nullptr || picture->Width() <= 0 || picture->Height() <= 0)
-        return false;
+    PanoramaSpans spans;
+    if (!MeasurePanorama(panorama, spans)) return false;
     const PanoramaView& rec = panorama->GetView();
-    if (!AllFinite({rec.dAngleRight, rec.dAngleLeft, rec.dAngleAbove, rec.dAngleBelow, rec.dVisibleAngleAbove,
-                    rec.dVisibleAngleBelow, rec.dVisibleAngleLeft, rec.dVisibleAngleRight}))
-        return false;
     PlanetAngles a;
-    a.span = Mod2Pi(rec.dAngleLeft - rec.dAngleRight);
-    a.fullCircle = a.span == 0;
-    if (a.fullCircle) a.span = kTwoPi;
-    if (!(rec.dAngleAbove - rec.dAngleBelow > 0)) return false;
-    if (picture->Width() / a.span > kMaxPixelsPerRadian ||
-        picture->Height() / (rec.dAngleAbove - rec.dAngleBelow) > kMaxPixelsPerRadian)
-        return false;
+    a.span = spans.horizontal;
+    a.fullCircle = spans.fullCircle;
     a.left = rec.dAngleLeft;
     a.below = rec.dAngleBelow;
     a.above = rec.dAngleAbove;

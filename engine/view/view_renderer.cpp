@@ -3,6 +3,7 @@
 #include "view/view_renderer.h"
 
 #include "record/panorama.h"
+#include "view/panorama_spans.h"
 #include "view/view_math.h"
 
 #include <algorithm>
@@ -15,21 +16,12 @@ namespace {
 
 // A view side above this is not a window or a print: refused before the grid is allocated.
 constexpr int kMaxViewSide = 32768;
-// Panorama pixels per radian beyond this are not a picture anybody made; refusing them keeps every
-// fixed-point value far inside 64 bits.
-constexpr double kMaxPixelsPerRadian = 16777216.0;
 // The zoom never leaves [kMinZoom, kMaxZoom], constrained or not: beyond them the focal length
 // stops being a usable number of pixels.
 constexpr double kMinZoom = 1e-6;
 constexpr double kMaxZoom = 1e6;
 
 int RoundUpTo32(int v) { return static_cast<int>((static_cast<long long>(v) + 31) & ~31LL); }
-
-bool AllFinite(std::initializer_list<double> values) {
-    for (double v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -95,21 +87,13 @@ double ViewRenderer::HorizontalFieldOfViewAt(double zoom) const {
 }
 
 bool ViewRenderer::AttachPanorama(Panorama* panorama) {
-    if (panorama == nullptr) return false;
+    PanoramaSpans spans;
+    if (!MeasurePanorama(panorama, spans, {panorama != nullptr ? panorama->GetView().dRadiusAngle : 0.0}))
+        return false;
     const Bitmap24* picture = panorama->GetPicture();
-    if (picture == nullptr || picture->GetRows() == nullptr || picture->Width() <= 0 || picture->Height() <= 0)
-        return false;
     const PanoramaView& rec = panorama->GetView();
-    if (!AllFinite({rec.dAngleRight, rec.dAngleLeft, rec.dAngleAbove, rec.dAngleBelow, rec.dVisibleAngleAbove,
-                    rec.dVisibleAngleBelow, rec.dVisibleAngleLeft, rec.dVisibleAngleRight, rec.dRadiusAngle}))
-        return false;
-    double hspan = Mod2Pi(rec.dAngleLeft - rec.dAngleRight);
-    const bool full = hspan == 0;
-    if (full) hspan = kTwoPi;
-    const double vspan = rec.dAngleAbove - rec.dAngleBelow;
-    if (!(vspan > 0)) return false;
-    if (picture->Width() / hspan > kMaxPixelsPerRadian || picture->Height() / vspan > kMaxPixelsPerRadian)
-        return false;
+    const double hspan = spans.horizontal, vspan = spans.vertical;
+    const bool full = spans.fullCircle;
 
     // 1. The new panorama and a copy of its record: later edits of the record by others must not
     // move the limits under a view that was computed from the old values.
