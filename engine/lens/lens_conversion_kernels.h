@@ -75,8 +75,9 @@ void ConvertFisheyeReference(const FisheyeMapping& mapping, const PixelRows& pho
                              const PixelRows& destination);
 
 // The conversions with a choice of kernel, for the tests that hold the fast kernels to the plain
-// ones (the plain kernels run on the caller's thread only).
-enum class ConversionKernel { kFast, kReference };
+// ones (the plain kernels run on the caller's thread only). kFast is the quickest the processor
+// runs (vector code where it has AVX2); kScalar the portable fast kernel it falls back to.
+enum class ConversionKernel { kFast, kScalar, kReference };
 [[nodiscard]] ConversionStatus ConvertRoundWithKernel(RoundLensConversion& lens, const Bitmap24* photo,
                                                       Bitmap24* picture, PanoramaView& view, SampleMode mode,
                                                       int threads, ConversionKernel kernel);
