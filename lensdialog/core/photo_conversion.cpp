@@ -124,6 +124,17 @@ bool FilterAsMeasuredOnViewPicture(LensPhotoState& state, int profile) {
 
 bool RotationAllowed(const LensPhotoState& state) { return !state.dontConvert && state.viewType != 3; }
 
+// The unfiltered photograph shares the photograph's pixels until they are first changed, so that
+// a conversion without filter, turn or mark (most batch conversions) copies no photograph. False
+// when the copy cannot be made; both stay as they were then.
+bool KeepUnfilteredApart(LensPhotoState& state) {
+    if (state.unfiltered.get() != state.photo.get()) return true;
+    auto copy = Ref<Bitmap24>::Adopt(CopyOf(*state.photo));
+    if (!copy) return false;
+    state.unfiltered = copy;
+    return true;
+}
+
 // The unfiltered photograph again, filtered and turned as chosen, unless it already is.
 bool PreparePhotograph(LensPhotoState& state, const ConversionChoices& choices, std::string& error) {
     const double angle = RotationAngleForPosition(AllowedRotationPosition(state, choices.rotationPosition));
@@ -132,7 +143,7 @@ bool PreparePhotograph(LensPhotoState& state, const ConversionChoices& choices, 
         return false;
     }
     if (choices.filterProfile == state.appliedProfile && angle == state.appliedRotation) return true;
-    if (!CopyPixels(*state.photo, *state.unfiltered)) {
+    if (!KeepUnfilteredApart(state) || !CopyPixels(*state.photo, *state.unfiltered)) {
         error = "out of memory";
         return false;
     }
@@ -217,9 +228,9 @@ bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& pla
     state.photoPath = photo->GetFileName() != nullptr ? photo->GetFileName() : "";
     state.photoWidth = photo->Width();
     state.photoHeight = photo->Height();
-    state.unfiltered = Ref<Bitmap24>::Adopt(CopyOf(*photo));
+    state.unfiltered = state.photo;
     state.lensImage = Ref<LensImage>::Adopt(CreateLensImage(photo));
-    if (!state.unfiltered || !state.lensImage) {
+    if (!state.lensImage) {
         error = "out of memory";
         return false;
     }
@@ -274,6 +285,10 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
     if (!PreparePhotograph(state, choices, error)) return false;
     if (state.viewType == 0) {
         if (choices.creditMark != nullptr) {
+            if (!KeepUnfilteredApart(state)) {
+                error = "out of memory";
+                return false;
+            }
             StampCreditMark(*state.photo, *choices.creditMark);
             // The photograph now differs from the unfiltered copy by more than filter and turn:
             // the next conversion must start again from the copy.

@@ -27,7 +27,8 @@ struct SizeLimits {
 struct LensPhotoState {
     std::string photoPath;
     Ref<Bitmap24> photo;            // the photograph the conversion reads (filtered and turned in place)
-    Ref<Bitmap24> unfiltered;       // the photograph as it was decoded
+    Ref<Bitmap24> unfiltered;       // the photograph as it was decoded (the same picture as `photo`
+                                    // until the conversion first changes the photograph)
     Ref<Bitmap24> viewPicture;      // the unfiltered photograph reduced (filter_view.h), made on first use
     Ref<LensImage> lensImage;
     Ref<LensModel> lens;            // FisheyeLens for kinds 1 and 2, RoundLens for 3; else null

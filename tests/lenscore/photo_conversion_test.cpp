@@ -454,4 +454,40 @@ TEST(PhotoConversion, AnUnconvertedPhotographNeedsAKnownLensKind) {
     }
 }
 
+// The unfiltered photograph is not copied until the photograph is first changed; whatever changes
+// it first (a filter, a turn, the credit mark on an ordinary photograph), the unfiltered pixels stay
+// as decoded and a later plain conversion starts from them again.
+TEST(PhotoConversion, TheFirstChangeToThePhotographLeavesTheUnfilteredPixelsAlone) {
+    auto mark = Ref<Bitmap32>::Adopt(CreateBitmap32());
+    ASSERT_EQ(mark->Create(40, 16), 1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 40; ++x) std::memset(mark->GetRows()[y] + x * 4, 200, 4);
+    struct Case {
+        const char* file;
+        int filter;
+        int rotation;
+        bool stamp;
+    };
+    const Case cases[] = {{"standard.ivl", 0, 0, true},      {"fisheye-180.ivl", 5, 0, false},
+                          {"fisheye-180.ivl", 0, 100, false}, {"standard.ivl", 0, -100, false},
+                          {"round-360.ivl", 7, 0, false},     {"fisheye-180.ivl", 0, 0, true}};
+    ShippedFolder f;
+    for (const Case& c : cases) {
+        corvato::LensPhotoState s;
+        ASSERT_TRUE(TakeIn(f, c.file, 240, 160, {}, s));
+        const std::vector<std::uint8_t> decoded = PixelsOf(*s.photo);
+        std::string error;
+        corvato::ConversionChoices plain;
+        ASSERT_TRUE(corvato::ConvertPhoto(s, plain, error)) << error;
+        corvato::ConversionChoices changed;
+        changed.filterProfile = c.filter;
+        changed.rotationPosition = c.rotation;
+        changed.creditMark = c.stamp ? mark.get() : nullptr;
+        ASSERT_TRUE(corvato::ConvertPhoto(s, changed, error)) << error;
+        EXPECT_TRUE(PixelsOf(*s.unfiltered) == decoded) << c.file << " filter " << c.filter << " turn " << c.rotation;
+        ASSERT_TRUE(corvato::ConvertPhoto(s, plain, error)) << error;
+        EXPECT_TRUE(PixelsOf(*s.photo) == decoded) << c.file << " filter " << c.filter << " turn " << c.rotation;
+    }
+}
+
 }  // namespace
