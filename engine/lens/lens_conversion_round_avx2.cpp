@@ -218,7 +218,7 @@ __attribute__((target("avx2"))) void Rows(const RoundMapping& m, const int* sinT
     Frame f;
     const std::int64_t largestBase =
         std::max<std::int64_t>(std::llabs(m.centerX), std::llabs(m.centerY)) << kPositionFractionBits;
-    if (!BlockOf(photo, f.block) || largestBase > kLaneMax) {
+    if (!BlockOf(photo, f.block)) {
         ConvertRoundRows(m, sinTable, cosTable, photo, destination, kMode, rowBegin, rowEnd);
         return;
     }
