@@ -182,10 +182,12 @@ __attribute__((target("avx2"))) inline bool SampleEight(const Frame& f, __m256i 
     }
 }
 
+// Logical columns [columnBegin, columnEnd) of one memory row; columnBegin is a multiple of eight.
 template <SampleMode kMode, bool kReverse>
-__attribute__((target("avx2"))) void VectorRow(const Frame& f, const RoundMapping& m, const int* sinTable,
-                                               const int* cosTable, const PixelRows& photo,
-                                               const PixelRows& destination, int row) {
+__attribute__((target("avx2"))) void VectorSpan(const Frame& f, const RoundMapping& m, const int* sinTable,
+                                                const int* cosTable, const PixelRows& photo,
+                                                const PixelRows& destination, int row, int columnBegin,
+                                                int columnEnd) {
     const int logicalRow = kReverse ? m.height - 1 - row : row;
     const __m256i radius = _mm256_set1_epi32(m.radius[logicalRow]);
     const __m256i baseX = _mm256_set1_epi32(static_cast<std::int32_t>(m.centerX * (1 << kPositionFractionBits)));
@@ -193,47 +195,66 @@ __attribute__((target("avx2"))) void VectorRow(const Frame& f, const RoundMappin
     const __m256i reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     std::uint8_t* out = destination.rows[row];
     const int w = m.width;
-    int c = 0;
-    for (; c + kGroup <= w; c += kGroup) {
+    int c = columnBegin;
+    for (; c + kGroup <= columnEnd; c += kGroup) {
         const __m256i cosines = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cosTable + c));
         const __m256i sines = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sinTable + c));
-        const __m256i x = _mm256_add_epi32(baseX, _mm256_srai_epi32(_mm256_mullo_epi32(cosines, radius), kRoundTrigToPosition));
-        const __m256i y = _mm256_add_epi32(baseY, _mm256_srai_epi32(_mm256_mullo_epi32(sines, radius), kRoundTrigToPosition));
+        const __m256i x =
+            _mm256_add_epi32(baseX, _mm256_srai_epi32(_mm256_mullo_epi32(cosines, radius), kRoundTrigToPosition));
+        const __m256i y =
+            _mm256_add_epi32(baseY, _mm256_srai_epi32(_mm256_mullo_epi32(sines, radius), kRoundTrigToPosition));
         __m256i pixels;
         if (!SampleEight<kMode>(f, x, y, pixels)) {
             ConvertRoundRowColumns(m, sinTable, cosTable, photo, destination, kMode, row, c, c + kGroup);
             continue;
         }
         if constexpr (kReverse)
-            StoreEight(_mm256_permutevar8x32_epi32(pixels, reversed), out + static_cast<std::ptrdiff_t>(w - c - kGroup) * 3);
+            StoreEight(_mm256_permutevar8x32_epi32(pixels, reversed),
+                       out + static_cast<std::ptrdiff_t>(w - c - kGroup) * 3);
         else
             StoreEight(pixels, out + static_cast<std::ptrdiff_t>(c) * 3);
     }
-    if (c < w) ConvertRoundRowColumns(m, sinTable, cosTable, photo, destination, kMode, row, c, w);
+    if (c < columnEnd) ConvertRoundRowColumns(m, sinTable, cosTable, photo, destination, kMode, row, c, columnEnd);
 }
 
+// A row of the panorama is a whole circle on the photo: taken row by row, the kernel would touch a
+// new page for nearly every pixel where the circle runs up and down the photo. Tiles of a few rows
+// and columns are short arcs of neighbouring circles, which share their pages and cache lines.
+constexpr int kTileRows = 16;
+constexpr int kTileColumns = 64;  // a multiple of the group
+
 template <SampleMode kMode, bool kReverse>
-__attribute__((target("avx2"))) void Rows(const RoundMapping& m, const int* sinTable, const int* cosTable, const PixelRows& photo,
-          const PixelRows& destination, int rowBegin, int rowEnd) {
+__attribute__((target("avx2"))) void Rows(const RoundMapping& m, const int* sinTable, const int* cosTable,
+                                          const PixelRows& photo, const PixelRows& destination, int rowBegin,
+                                          int rowEnd) {
     Frame f;
-    const std::int64_t largestBase =
-        std::max<std::int64_t>(std::llabs(m.centerX), std::llabs(m.centerY)) << kPositionFractionBits;
     if (!BlockOf(photo, f.block)) {
         ConvertRoundRows(m, sinTable, cosTable, photo, destination, kMode, rowBegin, rowEnd);
         return;
     }
-    const std::int64_t largestTrig = std::max(LargestMagnitude(sinTable, m.width), LargestMagnitude(cosTable, m.width));
+    const std::int64_t largestBase = std::max<std::int64_t>(std::llabs(m.centerX), std::llabs(m.centerY))
+                                     << kPositionFractionBits;
+    const std::int64_t largestTrig =
+        std::max(LargestMagnitude(sinTable, m.width), LargestMagnitude(cosTable, m.width));
     f.widthLast = _mm256_set1_epi32(photo.width - 1);
     f.widthLast2 = _mm256_set1_epi32(photo.width - 2);
     f.heightLast = _mm256_set1_epi32(photo.height - 1);
     f.heightLast2 = _mm256_set1_epi32(photo.height - 2);
     f.stride = _mm256_set1_epi32(f.block.stride);
-    for (int row = rowBegin; row < rowEnd; ++row) {
-        const int logicalRow = kReverse ? m.height - 1 - row : row;
-        if (RowFitsLanes(m.radius[logicalRow], largestTrig, largestBase))
-            VectorRow<kMode, kReverse>(f, m, sinTable, cosTable, photo, destination, row);
-        else
-            ConvertRoundRows(m, sinTable, cosTable, photo, destination, kMode, row, row + 1);
+    bool fits[kTileRows];
+    for (int top = rowBegin; top < rowEnd; top += kTileRows) {
+        const int bottom = std::min(rowEnd, top + kTileRows);
+        for (int row = top; row < bottom; ++row) {
+            const int logicalRow = kReverse ? m.height - 1 - row : row;
+            fits[row - top] = RowFitsLanes(m.radius[logicalRow], largestTrig, largestBase);
+            if (!fits[row - top]) ConvertRoundRows(m, sinTable, cosTable, photo, destination, kMode, row, row + 1);
+        }
+        for (int left = 0; left < m.width; left += kTileColumns) {
+            const int right = std::min(m.width, left + kTileColumns);
+            for (int row = top; row < bottom; ++row)
+                if (fits[row - top])
+                    VectorSpan<kMode, kReverse>(f, m, sinTable, cosTable, photo, destination, row, left, right);
+        }
     }
 }
 

@@ -119,8 +119,9 @@ Geometry MakeGeometry(Ring ring, int photoWidth, int photoHeight, std::mt19937& 
     auto pick = [&](int low, int high) { return low + static_cast<int>(unit(rng) * (high - low + 1)); };
     Geometry g;
     RoundMapping& m = g.mapping;
-    m.width = 2 * pick(0, 45) + 1;  // odd: every row has a tail
-    m.height = pick(1, 14);
+    // Odd widths leave every row a tail; up to three tiles of columns and rows.
+    m.width = 2 * pick(0, 85) + 1;
+    m.height = pick(1, 40);
     g.radius.resize(static_cast<std::size_t>(m.height));
     const int side = std::max(photoWidth, photoHeight);
     int inner = 0, outer = 0;
