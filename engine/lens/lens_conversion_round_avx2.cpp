@@ -182,6 +182,31 @@ __attribute__((target("avx2"))) inline bool SampleEight(const Frame& f, __m256i 
     }
 }
 
+// A row of the panorama is a whole circle on the photo: taken row by row, the kernel would touch a
+// new page for nearly every pixel where the circle runs up and down the photo. Tiles of a few rows
+// and columns are short arcs of neighbouring circles, which share their pages and cache lines.
+constexpr int kTileRows = 16;
+constexpr int kTileColumns = 64;  // a multiple of the group
+
+// Asks for the photo lines of eight columns (both rows a bilinear sample reads) to be brought
+// into the cache. Lanes off the photo ask for its first pixel instead: no address leaves it.
+__attribute__((target("avx2"))) inline void PrefetchEight(const Frame& f, __m256i x, __m256i y) {
+    const __m256i ix = _mm256_srai_epi32(x, kPositionFractionBits);
+    const __m256i iy = _mm256_srai_epi32(y, kPositionFractionBits);
+    const __m256i inside = _mm256_and_si256(AtMost(ix, f.widthLast), AtMost(iy, f.heightLast2));
+    const __m256i offset = _mm256_and_si256(
+        inside, _mm256_add_epi32(_mm256_mullo_epi32(iy, f.stride), _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix))));
+    alignas(32) std::int32_t offsets[kGroup];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
+    const auto row0 = reinterpret_cast<std::uintptr_t>(f.block.row0);
+    const auto row1 = reinterpret_cast<std::uintptr_t>(f.block.row1);
+    for (std::int32_t o : offsets) {
+        const auto shift = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(o));
+        _mm_prefetch(reinterpret_cast<const char*>(row0 + shift), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(row1 + shift), _MM_HINT_T0);
+    }
+}
+
 // Logical columns [columnBegin, columnEnd) of one memory row; columnBegin is a multiple of eight.
 template <SampleMode kMode, bool kReverse>
 __attribute__((target("avx2"))) void VectorSpan(const Frame& f, const RoundMapping& m, const int* sinTable,
@@ -203,6 +228,16 @@ __attribute__((target("avx2"))) void VectorSpan(const Frame& f, const RoundMappi
             _mm256_add_epi32(baseX, _mm256_srai_epi32(_mm256_mullo_epi32(cosines, radius), kRoundTrigToPosition));
         const __m256i y =
             _mm256_add_epi32(baseY, _mm256_srai_epi32(_mm256_mullo_epi32(sines, radius), kRoundTrigToPosition));
+        // The same row of the next tile: fetched while this tile's rows run, its lines are at hand
+        // when that tile starts (a new tile's arc mostly lies on lines no earlier tile touched).
+        const int ahead = c + kTileColumns;
+        if (ahead + kGroup <= w) {
+            const __m256i aheadCosines = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cosTable + ahead));
+            const __m256i aheadSines = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sinTable + ahead));
+            PrefetchEight(
+                f, _mm256_add_epi32(baseX, _mm256_srai_epi32(_mm256_mullo_epi32(aheadCosines, radius), kRoundTrigToPosition)),
+                _mm256_add_epi32(baseY, _mm256_srai_epi32(_mm256_mullo_epi32(aheadSines, radius), kRoundTrigToPosition)));
+        }
         __m256i pixels;
         if (!SampleEight<kMode>(f, x, y, pixels)) {
             ConvertRoundRowColumns(m, sinTable, cosTable, photo, destination, kMode, row, c, c + kGroup);
@@ -216,12 +251,6 @@ __attribute__((target("avx2"))) void VectorSpan(const Frame& f, const RoundMappi
     }
     if (c < columnEnd) ConvertRoundRowColumns(m, sinTable, cosTable, photo, destination, kMode, row, c, columnEnd);
 }
-
-// A row of the panorama is a whole circle on the photo: taken row by row, the kernel would touch a
-// new page for nearly every pixel where the circle runs up and down the photo. Tiles of a few rows
-// and columns are short arcs of neighbouring circles, which share their pages and cache lines.
-constexpr int kTileRows = 16;
-constexpr int kTileColumns = 64;  // a multiple of the group
 
 template <SampleMode kMode, bool kReverse>
 __attribute__((target("avx2"))) void Rows(const RoundMapping& m, const int* sinTable, const int* cosTable,
