@@ -113,6 +113,24 @@ struct Frame {
     __m256i stride;
 };
 
+// The fixed-point positions of eight columns at one radius, exact where RowFitsLanes holds.
+struct Position {
+    __m256i x, y;
+};
+__attribute__((target("avx2"))) inline Position PositionsOf(const int* cosines, const int* sines, __m256i radius,
+                                                            __m256i baseX, __m256i baseY) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cosines));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sines));
+    return {_mm256_add_epi32(baseX, _mm256_srai_epi32(_mm256_mullo_epi32(c, radius), kRoundTrigToPosition)),
+            _mm256_add_epi32(baseY, _mm256_srai_epi32(_mm256_mullo_epi32(s, radius), kRoundTrigToPosition))};
+}
+
+// Pixel (column, row) of the photo block: row · stride + 3 · column.
+__attribute__((target("avx2"))) inline __m256i OffsetOf(const Frame& f, __m256i column, __m256i row) {
+    const __m256i threeColumns = _mm256_add_epi32(column, _mm256_add_epi32(column, column));
+    return _mm256_add_epi32(_mm256_mullo_epi32(row, f.stride), threeColumns);
+}
+
 // Eight pixels as blue-green-red-x lanes, or false when a lane would read past its row's end.
 template <SampleMode kMode>
 __attribute__((target("avx2"))) inline bool SampleEight(const Frame& f, __m256i x, __m256i y, __m256i& pixels) {
@@ -120,14 +138,14 @@ __attribute__((target("avx2"))) inline bool SampleEight(const Frame& f, __m256i 
     const __m256i one = _mm256_set1_epi32(1);
     const auto* row0 = reinterpret_cast<const int*>(f.block.row0);
     if constexpr (kMode == kSampleNearest) {
-        const __m256i ix =
-            _mm256_add_epi32(_mm256_srai_epi32(x, kPositionFractionBits), _mm256_and_si256(_mm256_srli_epi32(x, 7), one));
-        const __m256i iy =
-            _mm256_add_epi32(_mm256_srai_epi32(y, kPositionFractionBits), _mm256_and_si256(_mm256_srli_epi32(y, 7), one));
+        // Bit 7 is the fraction's half: the index rounds up from there.
+        const __m256i ix = _mm256_add_epi32(_mm256_srai_epi32(x, kPositionFractionBits),
+                                            _mm256_and_si256(_mm256_srli_epi32(x, 7), one));
+        const __m256i iy = _mm256_add_epi32(_mm256_srai_epi32(y, kPositionFractionBits),
+                                            _mm256_and_si256(_mm256_srli_epi32(y, 7), one));
         const __m256i valid = _mm256_and_si256(AtMost(ix, f.widthLast), AtMost(iy, f.heightLast));
         if (!_mm256_testz_si256(valid, _mm256_cmpeq_epi32(ix, f.widthLast))) return false;
-        const __m256i offset =
-            _mm256_add_epi32(_mm256_mullo_epi32(iy, f.stride), _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+        const __m256i offset = OffsetOf(f, ix, iy);
         pixels = _mm256_mask_i32gather_epi32(zero, row0, offset, valid, 1);
         return true;
     } else {
@@ -140,8 +158,7 @@ __attribute__((target("avx2"))) inline bool SampleEight(const Frame& f, __m256i 
         const __m256i byteMask = _mm256_set1_epi32(0x00FF00FF);
         if constexpr (kMode == kSampleBilinear) {
             if (!_mm256_testz_si256(valid, _mm256_cmpeq_epi32(ix0, f.widthLast2))) return false;
-            const __m256i offset =
-                _mm256_add_epi32(_mm256_mullo_epi32(iy, f.stride), _mm256_add_epi32(ix0, _mm256_add_epi32(ix0, ix0)));
+            const __m256i offset = OffsetOf(f, ix0, iy);
             const auto* right0 = reinterpret_cast<const int*>(f.block.row0 + 3);
             const auto* right1 = reinterpret_cast<const int*>(f.block.row1 + 3);
             const __m256i p00 = _mm256_mask_i32gather_epi32(zero, row0, offset, valid, 1);
@@ -165,8 +182,7 @@ __attribute__((target("avx2"))) inline bool SampleEight(const Frame& f, __m256i 
         } else {
             const __m256i ix = _mm256_add_epi32(ix0, _mm256_and_si256(_mm256_srli_epi32(x, 7), one));
             if (!_mm256_testz_si256(valid, _mm256_cmpeq_epi32(ix, f.widthLast))) return false;
-            const __m256i offset =
-                _mm256_add_epi32(_mm256_mullo_epi32(iy, f.stride), _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+            const __m256i offset = OffsetOf(f, ix, iy);
             const __m256i p0 = _mm256_mask_i32gather_epi32(zero, row0, offset, valid, 1);
             const __m256i p1 = _mm256_mask_i32gather_epi32(zero, row1, offset, valid, 1);
             // b0·(256 − fy) + b1·fy ≤ 255 · 256: one 16-bit lane per channel, then >> 8.
@@ -194,8 +210,7 @@ __attribute__((target("avx2"))) inline void PrefetchEight(const Frame& f, __m256
     const __m256i ix = _mm256_srai_epi32(x, kPositionFractionBits);
     const __m256i iy = _mm256_srai_epi32(y, kPositionFractionBits);
     const __m256i inside = _mm256_and_si256(AtMost(ix, f.widthLast), AtMost(iy, f.heightLast2));
-    const __m256i offset = _mm256_and_si256(
-        inside, _mm256_add_epi32(_mm256_mullo_epi32(iy, f.stride), _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix))));
+    const __m256i offset = _mm256_and_si256(inside, OffsetOf(f, ix, iy));
     alignas(32) std::int32_t offsets[kGroup];
     _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), offset);
     const auto row0 = reinterpret_cast<std::uintptr_t>(f.block.row0);
@@ -222,24 +237,16 @@ __attribute__((target("avx2"))) void VectorSpan(const Frame& f, const RoundMappi
     const int w = m.width;
     int c = columnBegin;
     for (; c + kGroup <= columnEnd; c += kGroup) {
-        const __m256i cosines = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cosTable + c));
-        const __m256i sines = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sinTable + c));
-        const __m256i x =
-            _mm256_add_epi32(baseX, _mm256_srai_epi32(_mm256_mullo_epi32(cosines, radius), kRoundTrigToPosition));
-        const __m256i y =
-            _mm256_add_epi32(baseY, _mm256_srai_epi32(_mm256_mullo_epi32(sines, radius), kRoundTrigToPosition));
         // The same row of the next tile: fetched while this tile's rows run, its lines are at hand
         // when that tile starts (a new tile's arc mostly lies on lines no earlier tile touched).
         const int ahead = c + kTileColumns;
         if (ahead + kGroup <= w) {
-            const __m256i aheadCosines = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cosTable + ahead));
-            const __m256i aheadSines = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sinTable + ahead));
-            PrefetchEight(
-                f, _mm256_add_epi32(baseX, _mm256_srai_epi32(_mm256_mullo_epi32(aheadCosines, radius), kRoundTrigToPosition)),
-                _mm256_add_epi32(baseY, _mm256_srai_epi32(_mm256_mullo_epi32(aheadSines, radius), kRoundTrigToPosition)));
+            const Position next = PositionsOf(cosTable + ahead, sinTable + ahead, radius, baseX, baseY);
+            PrefetchEight(f, next.x, next.y);
         }
+        const Position p = PositionsOf(cosTable + c, sinTable + c, radius, baseX, baseY);
         __m256i pixels;
-        if (!SampleEight<kMode>(f, x, y, pixels)) {
+        if (!SampleEight<kMode>(f, p.x, p.y, pixels)) {
             ConvertRoundRowColumns(m, sinTable, cosTable, photo, destination, kMode, row, c, c + kGroup);
             continue;
         }

@@ -172,7 +172,8 @@ Geometry MakeGeometry(Ring ring, int photoWidth, int photoHeight, std::mt19937& 
         }
     }
     for (int r = 0; r < m.height; ++r)
-        g.radius[r] = m.height == 1 ? inner : inner + static_cast<int>(std::lround(double(outer - inner) * r / (m.height - 1)));
+        g.radius[r] =
+            m.height == 1 ? inner : inner + static_cast<int>(std::lround(double(outer - inner) * r / (m.height - 1)));
     if (ring == Ring::kCut && unit(rng) < 0.3)  // an uneven curve, once in a while below zero
         for (int& r : g.radius) r += pick(-side / 2, side / 2);
     m.radius = g.radius.data();
@@ -233,11 +234,13 @@ TEST(RoundRowsAvx2, EqualsTheScalarAndThePlainKernel) {
                     GuardedOutput plain(m.width, m.height), scalar(m.width, m.height), vector(m.width, m.height),
                         strips(m.width, m.height);
                     ConvertRoundReference(m, photo.Rows(), plain.Rows(), mode);
-                    ConvertRoundRows(m, sines.data(), cosines.data(), photo.Rows(), scalar.Rows(), mode, 0, m.height);
-                    ConvertRoundRowsAvx2(m, sines.data(), cosines.data(), photo.Rows(), vector.Rows(), mode, 0, m.height);
+                    const int* s = sines.data();
+                    const int* co = cosines.data();
+                    ConvertRoundRows(m, s, co, photo.Rows(), scalar.Rows(), mode, 0, m.height);
+                    ConvertRoundRowsAvx2(m, s, co, photo.Rows(), vector.Rows(), mode, 0, m.height);
                     const int split = m.height / 2;
-                    ConvertRoundRowsAvx2(m, sines.data(), cosines.data(), photo.Rows(), strips.Rows(), mode, split, m.height);
-                    ConvertRoundRowsAvx2(m, sines.data(), cosines.data(), photo.Rows(), strips.Rows(), mode, 0, split);
+                    ConvertRoundRowsAvx2(m, s, co, photo.Rows(), strips.Rows(), mode, split, m.height);
+                    ConvertRoundRowsAvx2(m, s, co, photo.Rows(), strips.Rows(), mode, 0, split);
                     ASSERT_TRUE(scalar.Lines() == plain.Lines()) << what << ": scalar against plain";
                     ASSERT_TRUE(vector.Lines() == scalar.Lines()) << what << ": AVX2 against scalar";
                     ASSERT_TRUE(strips.Lines() == scalar.Lines()) << what << ": AVX2 in two strips";
