@@ -42,6 +42,22 @@ void ConvertRoundRows(const RoundMapping& mapping, const int* sinTable, const in
                       const PixelRows& photo, const PixelRows& destination, SampleMode mode,
                       int rowBegin, int rowEnd);
 
+// Logical columns [columnBegin, columnEnd) of memory row `row`, exactly as ConvertRoundRows writes
+// them: the vector kernel hands over the columns it cannot take.
+void ConvertRoundRowColumns(const RoundMapping& mapping, const int* sinTable, const int* cosTable,
+                            const PixelRows& photo, const PixelRows& destination, SampleMode mode, int row,
+                            int columnBegin, int columnEnd);
+
+// True when the processor has AVX2 (decided once).
+bool RoundRowsAvx2Available();
+
+// ConvertRoundRows eight columns at a time with AVX2, pixel for pixel the same. Rows whose
+// positions might not fit 32-bit lanes, photos whose rows are not evenly spaced in memory and
+// processors without AVX2 go through the scalar kernel.
+void ConvertRoundRowsAvx2(const RoundMapping& mapping, const int* sinTable, const int* cosTable,
+                          const PixelRows& photo, const PixelRows& destination, SampleMode mode,
+                          int rowBegin, int rowEnd);
+
 // The plain version: columns outer, rows inner, one write pointer walking as the formula says.
 void ConvertRoundReference(const RoundMapping& mapping, const PixelRows& photo,
                            const PixelRows& destination, SampleMode mode);

@@ -150,8 +150,12 @@ ConversionStatus ConvertRoundWithKernel(RoundLensConversion& lens, const Bitmap2
         ConvertRoundReference(mapping, source, destination, mode);
     } else {
         BuildRoundColumnTables(mapping, sinTable.data(), cosTable.data());
+        const bool vector = kernel == ConversionKernel::kFast && RoundRowsAvx2Available();
         RunInStrips(H, threads, [&](int begin, int end) {
-            ConvertRoundRows(mapping, sinTable.data(), cosTable.data(), source, destination, mode, begin, end);
+            if (vector)
+                ConvertRoundRowsAvx2(mapping, sinTable.data(), cosTable.data(), source, destination, mode, begin, end);
+            else
+                ConvertRoundRows(mapping, sinTable.data(), cosTable.data(), source, destination, mode, begin, end);
         });
     }
 

@@ -57,7 +57,7 @@ inline void Sample(const PixelRows& photo, Position p, std::uint8_t* out) {
 
 template <SampleMode kMode, bool kReverse>
 void RoundRows(const RoundMapping& m, const int* sinTable, const int* cosTable, const PixelRows& photo,
-               const PixelRows& destination, int rowBegin, int rowEnd) {
+               const PixelRows& destination, int rowBegin, int rowEnd, int columnBegin, int columnEnd) {
     const std::int64_t baseX = std::int64_t{m.centerX} << kPositionFractionBits;
     const std::int64_t baseY = std::int64_t{m.centerY} << kPositionFractionBits;
     const int w = m.width;
@@ -65,7 +65,7 @@ void RoundRows(const RoundMapping& m, const int* sinTable, const int* cosTable, 
         const int logicalRow = kReverse ? m.height - 1 - row : row;
         const std::int64_t radius = m.radius[logicalRow];
         std::uint8_t* out = destination.rows[row];
-        for (int c = 0; c < w; ++c) {
+        for (int c = columnBegin; c < columnEnd; ++c) {
             const Position p{baseX + ((cosTable[c] * radius) >> kRoundTrigToPosition),
                              baseY + ((sinTable[c] * radius) >> kRoundTrigToPosition)};
             Sample<kMode>(photo, p, out + static_cast<std::ptrdiff_t>(kReverse ? w - 1 - c : c) * 3);
@@ -75,11 +75,28 @@ void RoundRows(const RoundMapping& m, const int* sinTable, const int* cosTable, 
 
 template <SampleMode kMode>
 void RoundRowsOf(bool reverse, const RoundMapping& m, const int* s, const int* c, const PixelRows& photo,
-                 const PixelRows& destination, int rowBegin, int rowEnd) {
+                 const PixelRows& destination, int rowBegin, int rowEnd, int columnBegin, int columnEnd) {
     if (reverse)
-        RoundRows<kMode, true>(m, s, c, photo, destination, rowBegin, rowEnd);
+        RoundRows<kMode, true>(m, s, c, photo, destination, rowBegin, rowEnd, columnBegin, columnEnd);
     else
-        RoundRows<kMode, false>(m, s, c, photo, destination, rowBegin, rowEnd);
+        RoundRows<kMode, false>(m, s, c, photo, destination, rowBegin, rowEnd, columnBegin, columnEnd);
+}
+
+void RoundRowsIn(const RoundMapping& m, const int* sinTable, const int* cosTable, const PixelRows& photo,
+                 const PixelRows& destination, SampleMode mode, int rowBegin, int rowEnd, int columnBegin,
+                 int columnEnd) {
+    switch (mode) {
+        case kSampleNearest:
+            return RoundRowsOf<kSampleNearest>(m.reverse, m, sinTable, cosTable, photo, destination, rowBegin,
+                                               rowEnd, columnBegin, columnEnd);
+        case kSampleBilinear:
+            return RoundRowsOf<kSampleBilinear>(m.reverse, m, sinTable, cosTable, photo, destination, rowBegin,
+                                                rowEnd, columnBegin, columnEnd);
+        case kSampleVerticalLinear:
+            return RoundRowsOf<kSampleVerticalLinear>(m.reverse, m, sinTable, cosTable, photo, destination,
+                                                      rowBegin, rowEnd, columnBegin, columnEnd);
+    }
+    // Other modes leave the output as it was.
 }
 
 }  // namespace
@@ -99,18 +116,12 @@ void BuildRoundColumnTables(const RoundMapping& m, int* sinTable, int* cosTable)
 
 void ConvertRoundRows(const RoundMapping& m, const int* sinTable, const int* cosTable, const PixelRows& photo,
                       const PixelRows& destination, SampleMode mode, int rowBegin, int rowEnd) {
-    switch (mode) {
-        case kSampleNearest:
-            return RoundRowsOf<kSampleNearest>(m.reverse, m, sinTable, cosTable, photo, destination, rowBegin,
-                                               rowEnd);
-        case kSampleBilinear:
-            return RoundRowsOf<kSampleBilinear>(m.reverse, m, sinTable, cosTable, photo, destination, rowBegin,
-                                                rowEnd);
-        case kSampleVerticalLinear:
-            return RoundRowsOf<kSampleVerticalLinear>(m.reverse, m, sinTable, cosTable, photo, destination,
-                                                      rowBegin, rowEnd);
-    }
-    // Other modes leave the output as it was.
+    RoundRowsIn(m, sinTable, cosTable, photo, destination, mode, rowBegin, rowEnd, 0, m.width);
+}
+
+void ConvertRoundRowColumns(const RoundMapping& m, const int* sinTable, const int* cosTable, const PixelRows& photo,
+                            const PixelRows& destination, SampleMode mode, int row, int columnBegin, int columnEnd) {
+    RoundRowsIn(m, sinTable, cosTable, photo, destination, mode, row, row + 1, columnBegin, columnEnd);
 }
 
 void ConvertRoundReference(const RoundMapping& m, const PixelRows& photo, const PixelRows& destination,
