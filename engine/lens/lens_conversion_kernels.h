@@ -70,6 +70,12 @@ struct FisheyeMapping {
 void ConvertFisheyeRows(const FisheyeMapping& mapping, const PixelRows& photo,
                         const PixelRows& destination, int offsetBegin, int offsetEnd);
 
+// The same rows four column offsets at a time in AVX2, pixel for pixel what ConvertFisheyeRows
+// writes; only where FisheyeAvx2Available() says the processor runs it.
+bool FisheyeAvx2Available();
+void ConvertFisheyeRowsAvx2(const FisheyeMapping& mapping, const PixelRows& photo,
+                            const PixelRows& destination, int offsetBegin, int offsetEnd);
+
 // The plain version, all offsets, computing its own trigonometry per point.
 void ConvertFisheyeReference(const FisheyeMapping& mapping, const PixelRows& photo,
                              const PixelRows& destination);
