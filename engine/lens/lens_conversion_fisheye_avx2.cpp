@@ -1,4 +1,4 @@
-// The fisheye row kernel in AVX2, four column offsets at a time.
+// The fisheye row kernel in AVX2, four column offsets at a time, in tiles of rows and columns.
 //
 // Every source position is the scalar kernel's, bit for bit: the direction and offset are the same
 // sequence of double multiplications, additions, square roots and divisions lane by lane (each
@@ -12,7 +12,9 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,73 +23,96 @@ using fisheye_point::Row;
 
 constexpr int kLanes = 4;
 
-// One colour channel of four bilinear samples from the two pixel pairs (blue, green, red, blue,
-// green, red from byte 0) of the top and bottom lines.
+// True when one of the columns first, first + step, … lies on the picture.
+inline bool AnyInside(int first, int step, int width) {
+    const int last = first + step * (kLanes - 1);
+    const int lowest = step > 0 ? first : last, highest = step > 0 ? last : first;
+    return highest >= 0 && lowest < width;
+}
+
+// The photo as one block of rows at a fixed distance, every byte reachable by a 32-bit offset from
+// row 0: what the gathers need.
+struct Photo {
+    const std::uint8_t* base = nullptr;  // row 0
+    int stride = 0;                      // bytes from a row to the next, either sign
+    int width = 0;
+    int height = 0;
+};
+
+// One colour channel of eight bilinear samples as 32-bit integers. The four corners hold whole
+// pixels from byte 0 (left) or byte 1 (right); the weights are the scalar kernel's integers. Every
+// product and partial sum is an integer below 255 · 2^16 < 2^24, so single precision holds them
+// exactly in any order, and the sum is the scalar kernel's before its shift by 16.
 template <int kChannel>
-__attribute__((target("avx2"))) inline __m256i Channel(__m256i top, __m256i bottom, __m256i w00, __m256i w10,
-                                                       __m256i w01, __m256i w11) {
-    const __m256i byte = _mm256_set1_epi64x(0xFF);
-    const __m256i b00 = _mm256_and_si256(_mm256_srli_epi64(top, 8 * kChannel), byte);
-    const __m256i b10 = _mm256_and_si256(_mm256_srli_epi64(top, 8 * (kChannel + 3)), byte);
-    const __m256i b01 = _mm256_and_si256(_mm256_srli_epi64(bottom, 8 * kChannel), byte);
-    const __m256i b11 = _mm256_and_si256(_mm256_srli_epi64(bottom, 8 * (kChannel + 3)), byte);
-    const __m256i sum = _mm256_add_epi64(_mm256_add_epi64(_mm256_mul_epu32(b00, w00), _mm256_mul_epu32(b10, w10)),
-                                         _mm256_add_epi64(_mm256_mul_epu32(b01, w01), _mm256_mul_epu32(b11, w11)));
-    return _mm256_srli_epi64(sum, 16);
+__attribute__((target("avx2"))) inline __m256i Channel(__m256i topLeft, __m256i topRight, __m256i bottomLeft,
+                                                       __m256i bottomRight, __m256 w00, __m256 w10, __m256 w01,
+                                                       __m256 w11) {
+    const __m256i left = _mm256_setr_epi8(kChannel, -1, -1, -1, kChannel + 4, -1, -1, -1, kChannel + 8, -1, -1, -1,
+                                          kChannel + 12, -1, -1, -1, kChannel, -1, -1, -1, kChannel + 4, -1, -1, -1,
+                                          kChannel + 8, -1, -1, -1, kChannel + 12, -1, -1, -1);
+    const __m256i right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
+    const __m256 b00 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(topLeft, left));
+    const __m256 b10 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(topRight, right));
+    const __m256 b01 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bottomLeft, left));
+    const __m256 b11 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bottomRight, right));
+    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b00, w00), _mm256_mul_ps(b10, w10)),
+                                     _mm256_add_ps(_mm256_mul_ps(b01, w01), _mm256_mul_ps(b11, w11)));
+    return _mm256_srli_epi32(_mm256_cvttps_epi32(sum), 16);
 }
 
-// Bilinear samples at four photo points: lane j holds point j's blue, green and red in its low three
-// bytes, black for a point outside [0, w − 1) × [0, h − 1). The photo must be at least 3 pixels wide
-// and 2 high.
-__attribute__((target("avx2"))) inline __m256i SampleFour(const PixelRows& photo, __m256d px, __m256d py) {
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d inside = _mm256_and_pd(
-        _mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ), _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
-        _mm256_and_pd(_mm256_cmp_pd(px, _mm256_set1_pd(photo.width - 1), _CMP_LT_OQ),
-                      _mm256_cmp_pd(py, _mm256_set1_pd(photo.height - 1), _CMP_LT_OQ)));
+// floor(256 · p) as a 32-bit integer, or INT_MIN where it does not fit. It decides everything the
+// scalar kernel decides from p: trunc(p) = floor(p) is its top bits and the weight
+// trunc((p − trunc(p)) · 256) its low 8 bits (p − trunc(p) and the product are exact), and
+// p ≥ 0, p < n − 1 hold exactly when 0 ≤ floor(256 · p) < 256 · (n − 1).
+__attribute__((target("avx2"))) inline __m128i FixedPoint(__m256d p) {
+    const __m256d scaled = _mm256_mul_pd(p, _mm256_set1_pd(fisheye_point::kWeightScale));
+    return _mm256_cvtpd_epi32(_mm256_round_pd(scaled, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+// Bilinear samples at eight photo points (x, y) given as floor(256 · coordinate): lane j holds
+// point j's blue, green and red in its low three bytes, black for a point outside
+// [0, w − 1) × [0, h − 1).
+__attribute__((target("avx2"))) inline __m256i SampleEight(const Photo& photo, __m256i x, __m256i y) {
+    const __m256i none = _mm256_set1_epi32(-1);
+    const __m256i endX = _mm256_set1_epi32((photo.width - 1) * 256), endY = _mm256_set1_epi32((photo.height - 1) * 256);
+    const __m256i inside =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x, none), _mm256_cmpgt_epi32(endX, x)),
+                         _mm256_and_si256(_mm256_cmpgt_epi32(y, none), _mm256_cmpgt_epi32(endY, y)));
     // Points outside are read at (0, 0), which every such photo has, and blackened at the end.
-    px = _mm256_and_pd(px, inside);
-    py = _mm256_and_pd(py, inside);
-    const __m128i ix = _mm256_cvttpd_epi32(px), iy = _mm256_cvttpd_epi32(py);
-    const __m256d scale = _mm256_set1_pd(fisheye_point::kWeightScale);
-    const __m256i fx = _mm256_cvtepi32_epi64(
-        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(px, _mm256_cvtepi32_pd(ix)), scale)));
-    const __m256i fy = _mm256_cvtepi32_epi64(
-        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(py, _mm256_cvtepi32_pd(iy)), scale)));
+    x = _mm256_and_si256(x, inside);
+    y = _mm256_and_si256(y, inside);
+    const __m256i ix = _mm256_srli_epi32(x, 8), iy = _mm256_srli_epi32(y, 8);
+    const __m256i weight = _mm256_set1_epi32(255);
+    const __m256i fx = _mm256_and_si256(x, weight), fy = _mm256_and_si256(y, weight);
+    // The left pixel is read as 4 bytes from its first, the right one as 4 bytes ending with its
+    // last: neither read leaves the row, 3 · ix + 3 < 3 · (ix + 2) ≤ 3 · w.
+    const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(photo.stride)),
+                                            _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+    const __m256i offsetRight = _mm256_add_epi32(offset, _mm256_set1_epi32(2));
+    const int* top = reinterpret_cast<const int*>(photo.base);
+    const int* bottom = reinterpret_cast<const int*>(photo.base + photo.stride);
+    const __m256i topLeft = _mm256_i32gather_epi32(top, offset, 1);
+    const __m256i topRight = _mm256_i32gather_epi32(top, offsetRight, 1);
+    const __m256i bottomLeft = _mm256_i32gather_epi32(bottom, offset, 1);
+    const __m256i bottomRight = _mm256_i32gather_epi32(bottom, offsetRight, 1);
 
-    // The two pixels of a line are read as one 8-byte word that ends with the right pixel (or, in
-    // column 0, starts with the left one), so no read leaves its row: 3·ix + 6 ≤ 3·w for ix ≤ w − 2,
-    // and 8 ≤ 3·w from 3 pixels up. The word is shifted so that the left pixel's blue is byte 0.
-    const __m128i notFirst = _mm_cmpgt_epi32(ix, _mm_setzero_si128());
-    const __m128i start =
-        _mm_and_si128(_mm_sub_epi32(_mm_add_epi32(ix, _mm_add_epi32(ix, ix)), _mm_set1_epi32(2)), notFirst);
-    const __m256i startWide = _mm256_cvtepi32_epi64(start);
-    const __m256i shift = _mm256_and_si256(_mm256_cvtepi32_epi64(notFirst), _mm256_set1_epi64x(16));
-    const long long* rowTable = reinterpret_cast<const long long*>(photo.rows);
-    const __m256i topAddress = _mm256_add_epi64(_mm256_i32gather_epi64(rowTable, iy, 8), startWide);
-    const __m256i bottomAddress = _mm256_add_epi64(_mm256_i32gather_epi64(rowTable + 1, iy, 8), startWide);
-    const long long* const absolute = nullptr;  // the gathers below take whole addresses
-    const __m256i top = _mm256_srlv_epi64(_mm256_i64gather_epi64(absolute, topAddress, 1), shift);
-    const __m256i bottom = _mm256_srlv_epi64(_mm256_i64gather_epi64(absolute, bottomAddress, 1), shift);
-
-    // The scalar kernel's weights and sums: at most 255 · 2^16, so 32-bit products are exact.
-    const __m256i full = _mm256_set1_epi64x(256);
-    const __m256i gx = _mm256_sub_epi64(full, fx), gy = _mm256_sub_epi64(full, fy);
-    const __m256i w00 = _mm256_mul_epu32(gx, gy), w10 = _mm256_mul_epu32(fx, gy);
-    const __m256i w01 = _mm256_mul_epu32(gx, fy), w11 = _mm256_mul_epu32(fx, fy);
-    const __m256i pixel = _mm256_or_si256(
-        Channel<0>(top, bottom, w00, w10, w01, w11),
-        _mm256_or_si256(_mm256_slli_epi64(Channel<1>(top, bottom, w00, w10, w01, w11), 8),
-                        _mm256_slli_epi64(Channel<2>(top, bottom, w00, w10, w01, w11), 16)));
-    return _mm256_and_si256(pixel, _mm256_castpd_si256(inside));
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256 wx1 = _mm256_cvtepi32_ps(fx), wx0 = _mm256_cvtepi32_ps(_mm256_sub_epi32(full, fx));
+    const __m256 wy1 = _mm256_cvtepi32_ps(fy), wy0 = _mm256_cvtepi32_ps(_mm256_sub_epi32(full, fy));
+    const __m256 w00 = _mm256_mul_ps(wx0, wy0), w10 = _mm256_mul_ps(wx1, wy0);
+    const __m256 w01 = _mm256_mul_ps(wx0, wy1), w11 = _mm256_mul_ps(wx1, wy1);
+    const __m256i blue = Channel<0>(topLeft, topRight, bottomLeft, bottomRight, w00, w10, w01, w11);
+    const __m256i green = Channel<1>(topLeft, topRight, bottomLeft, bottomRight, w00, w10, w01, w11);
+    const __m256i red = Channel<2>(topLeft, topRight, bottomLeft, bottomRight, w00, w10, w01, w11);
+    const __m256i pixel =
+        _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 8), _mm256_slli_epi32(red, 16)));
+    return _mm256_and_si256(pixel, inside);
 }
 
-// Stores four sampled pixels at the columns first, first + step, … (step ±1) of a line, skipping
-// columns off the picture.
-__attribute__((target("avx2"))) inline void StoreFour(__m256i pixels, std::uint8_t* line, int first, int step,
+// Stores four sampled pixels (32-bit lanes) at the columns first, first + step, … (step ±1) of a
+// line, skipping columns off the picture.
+__attribute__((target("avx2"))) inline void StoreFour(__m128i packed, std::uint8_t* line, int first, int step,
                                                       int width) {
-    const __m128i packed =
-        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(pixels, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     const int last = first + step * (kLanes - 1);
     const int lowest = step > 0 ? first : last;
     if (lowest >= 0 && lowest + kLanes - 1 < width) {
@@ -111,53 +136,81 @@ __attribute__((target("avx2"))) inline void StoreFour(__m256i pixels, std::uint8
     }
 }
 
-// True when one of the columns first, first + step, … lies on the picture.
-inline bool AnyInside(int first, int step, int width) {
-    const int last = first + step * (kLanes - 1);
-    const int lowest = step > 0 ? first : last, highest = step > 0 ? last : first;
-    return highest >= 0 && lowest < width;
+// Samples the right (low lanes) and left (high lanes) mirrored points of one line and stores them.
+__attribute__((target("avx2"))) inline void SampleLine(const Photo& photo, __m128i xRight, __m128i xLeft,
+                                                       __m128i y, std::uint8_t* line, int right, int left,
+                                                       int width) {
+    const __m256i pixels = SampleEight(photo, _mm256_set_m128i(xLeft, xRight), _mm256_set_m128i(y, y));
+    if (AnyInside(right, 1, width)) StoreFour(_mm256_castsi256_si128(pixels), line, right, 1, width);
+    if (AnyInside(left, -1, width)) StoreFour(_mm256_extracti128_si256(pixels, 1), line, left, -1, width);
 }
 
-__attribute__((target("avx2"))) void RowsAvx2(const FisheyeMapping& m, const PixelRows& photo,
-                                              const PixelRows& destination, int offsetBegin, int offsetEnd) {
-    const int kEnd = fisheye_point::KEnd(m);
-    const int C = m.axisColumn, W = m.width;
+// The four mirrored points of the column offsets k … k + 3 of one row offset.
+__attribute__((target("avx2"))) inline void ConvertFour(const FisheyeMapping& m, const Photo& photo,
+                                                        const Row& row, int k) {
+    const int right = m.axisColumn + k, left = m.axisColumn - k;
+    const __m256d ce = _mm256_set1_pd(row.ce), se = _mm256_set1_pd(row.se);
+    const __m256d a = _mm256_mul_pd(ce, _mm256_loadu_pd(m.sinTable + k));
+    const __m256d rho = _mm256_sqrt_pd(_mm256_add_pd(_mm256_set1_pd(row.se2), _mm256_mul_pd(a, a)));
+    // On the axis column the direction is straight up or down, as in the scalar kernel.
+    const __m256d onAxis = _mm256_cmp_pd(rho, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const __m256d ux = _mm256_andnot_pd(onAxis, _mm256_div_pd(a, rho));
+    const __m256d uy = _mm256_blendv_pd(_mm256_div_pd(se, rho), _mm256_set1_pd(row.uyZero), onAxis);
+    alignas(32) double cosine[kLanes], radius[kLanes];
+    _mm256_store_pd(cosine, _mm256_mul_pd(ce, _mm256_loadu_pd(m.cosTable + k)));
+    for (int j = 0; j < kLanes; ++j) radius[j] = fisheye_point::RadiusAt(m, std::acos(cosine[j]));
+    const __m256d r = _mm256_load_pd(radius);
+    const __m256d dy = _mm256_mul_pd(r, uy), dx = _mm256_xor_pd(_mm256_mul_pd(r, ux), _mm256_set1_pd(-0.0));
     const __m256d centerX = _mm256_set1_pd(m.centerX), centerY = _mm256_set1_pd(m.centerY);
-    const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
-    for (int i = offsetBegin; i < offsetEnd; ++i) {
-        Row row;
-        if (!fisheye_point::BeginRow(m, destination, i, row)) continue;
-        const __m256d ce = _mm256_set1_pd(row.ce), se = _mm256_set1_pd(row.se);
-        const __m256d se2 = _mm256_set1_pd(row.se2), uyZero = _mm256_set1_pd(row.uyZero);
-        int k = 0;
-        for (; k + kLanes <= kEnd; k += kLanes) {
-            const int right = C + k, left = C - k;
-            const bool anyRight = AnyInside(right, 1, W), anyLeft = AnyInside(left, -1, W);
-            const __m256d a = _mm256_mul_pd(ce, _mm256_loadu_pd(m.sinTable + k));
-            const __m256d rho = _mm256_sqrt_pd(_mm256_add_pd(se2, _mm256_mul_pd(a, a)));
-            // On the axis column the direction is straight up or down, as in the scalar kernel.
-            const __m256d onAxis = _mm256_cmp_pd(rho, zero, _CMP_EQ_OQ);
-            const __m256d ux = _mm256_andnot_pd(onAxis, _mm256_div_pd(a, rho));
-            const __m256d uy = _mm256_blendv_pd(_mm256_div_pd(se, rho), uyZero, onAxis);
-            alignas(32) double cosine[kLanes], radius[kLanes];
-            _mm256_store_pd(cosine, _mm256_mul_pd(ce, _mm256_loadu_pd(m.cosTable + k)));
-            for (int j = 0; j < kLanes; ++j) radius[j] = fisheye_point::RadiusAt(m, std::acos(cosine[j]));
-            const __m256d r = _mm256_load_pd(radius);
-            const __m256d dy = _mm256_mul_pd(r, uy), dx = _mm256_xor_pd(_mm256_mul_pd(r, ux), sign);
-            const __m256d xRight = _mm256_add_pd(centerX, dx), xLeft = _mm256_sub_pd(centerX, dx);
-            if (row.up) {
-                const __m256d y = _mm256_add_pd(centerY, dy);
-                if (anyRight) StoreFour(SampleFour(photo, xRight, y), row.up, right, 1, W);
-                if (anyLeft) StoreFour(SampleFour(photo, xLeft, y), row.up, left, -1, W);
-            }
-            if (row.down) {
-                const __m256d y = _mm256_sub_pd(centerY, dy);
-                if (anyRight) StoreFour(SampleFour(photo, xRight, y), row.down, right, 1, W);
-                if (anyLeft) StoreFour(SampleFour(photo, xLeft, y), row.down, left, -1, W);
+    const __m128i xRight = FixedPoint(_mm256_add_pd(centerX, dx)), xLeft = FixedPoint(_mm256_sub_pd(centerX, dx));
+    if (row.up) SampleLine(photo, xRight, xLeft, FixedPoint(_mm256_add_pd(centerY, dy)), row.up, right, left, m.width);
+    if (row.down)
+        SampleLine(photo, xRight, xLeft, FixedPoint(_mm256_sub_pd(centerY, dy)), row.down, right, left, m.width);
+}
+
+// Tiles of row offsets × column offsets: the photo points of one tile lie close together, so the
+// lines they read stay in the first-level cache from one row of the tile to the next, where whole
+// rows would sweep the photo each time.
+constexpr int kTileRows = 16;
+constexpr int kTileColumns = 64;  // a multiple of kLanes
+
+__attribute__((target("avx2"))) void RowsAvx2(const FisheyeMapping& m, const Photo& photo,
+                                              const PixelRows& photoRows, const PixelRows& destination,
+                                              int offsetBegin, int offsetEnd) {
+    const int kEnd = fisheye_point::KEnd(m);
+    const int kVectorEnd = kEnd - kEnd % kLanes;
+    for (int tileBegin = offsetBegin; tileBegin < offsetEnd; tileBegin += kTileRows) {
+        const int tileRows = std::min(kTileRows, offsetEnd - tileBegin);
+        Row tile[kTileRows];
+        bool live[kTileRows];
+        for (int t = 0; t < tileRows; ++t) live[t] = fisheye_point::BeginRow(m, destination, tileBegin + t, tile[t]);
+        for (int columnBegin = 0; columnBegin < kVectorEnd; columnBegin += kTileColumns) {
+            const int columnEnd = std::min(columnBegin + kTileColumns, kVectorEnd);
+            for (int t = 0; t < tileRows; ++t) {
+                if (!live[t]) continue;
+                for (int k = columnBegin; k < columnEnd; k += kLanes) ConvertFour(m, photo, tile[t], k);
             }
         }
-        for (; k < kEnd; ++k) fisheye_point::ConvertPoint(m, photo, row, k);
+        for (int t = 0; t < tileRows; ++t) {
+            if (!live[t]) continue;
+            for (int k = kVectorEnd; k < kEnd; ++k) fisheye_point::ConvertPoint(m, photoRows, tile[t], k);
+        }
     }
+}
+
+// The photo as one block for the gathers, when its rows lie at a fixed distance and every byte is
+// reachable by a 32-bit offset from row 0 (as in every picture this program makes).
+bool AsOneBlock(const PixelRows& rows, Photo& photo) {
+    constexpr long long kReach = 1LL << 30;  // offsets and 256 · coordinates stay far below 2^31
+    if (rows.width < 2 || rows.height < 2 || rows.width >= kReach / 256 || rows.height >= kReach / 256) return false;
+    const auto address = [&](int y) { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(rows.rows[y])); };
+    const long long stride = address(1) - address(0);
+    if (stride <= -kReach || stride >= kReach || std::llabs(stride) * rows.height + 3LL * rows.width >= kReach)
+        return false;
+    for (int y = 2; y < rows.height; ++y)
+        if (address(y) - address(0) != stride * y) return false;
+    photo = {rows.rows[0], static_cast<int>(stride), rows.width, rows.height};
+    return true;
 }
 
 }  // namespace
@@ -169,10 +222,12 @@ bool FisheyeAvx2Available() {
 
 void ConvertFisheyeRowsAvx2(const FisheyeMapping& m, const PixelRows& photo, const PixelRows& destination,
                             int offsetBegin, int offsetEnd) {
-    // The paired reads need a photo at least 3 pixels wide and 2 high; smaller ones are all edge.
-    if (photo.width < 3 || photo.height < 2) {
+    // Photos smaller than 2 × 2 are all edge; row tables that are not one block are not pictures of
+    // this program. Both go the scalar way.
+    Photo block;
+    if (!AsOneBlock(photo, block)) {
         ConvertFisheyeRows(m, photo, destination, offsetBegin, offsetEnd);
         return;
     }
-    RowsAvx2(m, photo, destination, offsetBegin, offsetEnd);
+    RowsAvx2(m, block, photo, destination, offsetBegin, offsetEnd);
 }

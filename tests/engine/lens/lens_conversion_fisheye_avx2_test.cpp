@@ -140,28 +140,23 @@ TEST(FisheyeAvx2Kernel, RandomGeometriesGiveThePlainKernelsPixels) {
     EXPECT_GT(converted, 40);  // most random circles reach their photo
 }
 
-// A photo whose every row ends (or starts) right against a page that may not be read: a read past
-// the row's last byte (or before its first) stops the test.
+// A photo in one block of rows with no gap between them (as a picture whose lines need no padding),
+// fenced by pages that may not be read, right after its last byte or right before its first: a read
+// past the last row in memory or before the first one stops the test. Row 0 is first in memory, or
+// last.
 class FencedPhoto {
 public:
-    FencedPhoto(int width, int height, bool rowsEndAtFence) : width_(width), height_(height) {
+    FencedPhoto(int width, int height, bool bottomUp, bool fenceAfter) : width_(width), height_(height) {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t bytes = static_cast<std::size_t>(width) * 3;
+        const std::size_t line = static_cast<std::size_t>(width) * 3, bytes = line * height;
         span_ = ((bytes + page - 1) / page) * page + 2 * page;
-        for (int y = 0; y < height; ++y) {
-            auto* block = static_cast<std::uint8_t*>(
-                mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-            blocks_.push_back(block);
-            mprotect(block, page, PROT_NONE);
-            mprotect(block + span_ - page, page, PROT_NONE);
-            std::uint8_t* row = rowsEndAtFence ? block + span_ - page - bytes : block + page;
-            for (std::size_t i = 0; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(i * 37 + y * 11);
-            rows_.push_back(row);
-        }
+        block_ = static_cast<std::uint8_t*>(mmap(nullptr, span_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        std::uint8_t* first = fenceAfter ? block_ + span_ - page - bytes : block_ + page;
+        mprotect(block_ + page, span_ - 2 * page, PROT_READ | PROT_WRITE);
+        for (std::size_t i = 0; i < bytes; ++i) first[i] = static_cast<std::uint8_t>(i * 37 + i / line * 11);
+        for (int y = 0; y < height; ++y) rows_.push_back(first + line * (bottomUp ? y : height - 1 - y));
     }
-    ~FencedPhoto() {
-        for (std::uint8_t* block : blocks_) munmap(block, span_);
-    }
+    ~FencedPhoto() { munmap(block_, span_); }
     FencedPhoto(const FencedPhoto&) = delete;
     FencedPhoto& operator=(const FencedPhoto&) = delete;
     PixelRows Rows() { return {rows_.data(), width_, height_}; }
@@ -169,7 +164,7 @@ public:
 private:
     int width_, height_;
     std::size_t span_ = 0;
-    std::vector<std::uint8_t*> blocks_;
+    std::uint8_t* block_ = nullptr;
     std::vector<std::uint8_t*> rows_;
 };
 
@@ -205,18 +200,21 @@ std::vector<std::uint8_t*> RowTable(std::vector<std::vector<std::uint8_t>>& line
     return rows;
 }
 
-TEST(FisheyeAvx2Kernel, ReadsStayInsideEachPhotoRow) {
+TEST(FisheyeAvx2Kernel, ReadsStayInsideThePhoto) {
     if (SkipWithoutAvx2()) GTEST_SKIP() << "no AVX2";
-    for (bool endAtFence : {true, false})
-        for (int photoWidth : {3, 4, 5, 8, 31}) {
-            FencedPhoto photo(photoWidth, 9, endAtFence);
-            const Mapping mapping(photoWidth, 9, 29, 21);
+    // The circle fills the photo, so the first and the last pixel pairs of every line are sampled.
+    for (bool fenceAfter : {true, false})
+        for (bool bottomUp : {true, false})
+        for (int photoWidth : {2, 3, 4, 5, 8, 31}) {
+            const int photoHeight = 2 + photoWidth % 5;
+            FencedPhoto photo(photoWidth, photoHeight, bottomUp, fenceAfter);
+            const Mapping mapping(photoWidth, photoHeight, 29, 21);
             std::vector<std::vector<std::uint8_t>> fast(21, std::vector<std::uint8_t>(29 * 3, 1)), scalar = fast;
             std::vector<std::uint8_t*> fastRows = RowTable(fast), scalarRows = RowTable(scalar);
             ConvertFisheyeRowsAvx2(mapping.m, photo.Rows(), {fastRows.data(), 29, 21}, 0, mapping.m.rowCount);
             ConvertFisheyeRows(mapping.m, photo.Rows(), {scalarRows.data(), 29, 21}, 0, mapping.m.rowCount);
-            EXPECT_EQ(fast, scalar) << photoWidth << " pixels wide, rows " << (endAtFence ? "ending" : "starting")
-                                    << " at the fence";
+            EXPECT_EQ(fast, scalar) << photoWidth << " × " << photoHeight << (bottomUp ? ", bottom up" : ", top down")
+                                    << (fenceAfter ? ", fenced after" : ", fenced before");
         }
 }
 
