@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 using fisheye_point::Row;
 
 constexpr int kLanes = 4;
+constexpr double kPi = 3.141592653589793;
 
 // True when one of the columns first, first + step, … lies on the picture.
 inline bool AnyInside(int first, int step, int width) {
@@ -145,9 +147,130 @@ __attribute__((target("avx2"))) inline void SampleLine(const Photo& photo, __m12
     if (AnyInside(left, -1, width)) StoreFour(_mm256_extracti128_si256(pixels, 1), line, left, -1, width);
 }
 
+// The angle from the axis, acos(c), for the equidistant mapping, without a call per lane: from the
+// arcsine series asin(x) = Σ c_n · x^(2n+1), c_n = (2n)! / (4^n · (n!)² · (2n + 1)), on |x| ≤ 1/2:
+// acos(c) = π/2 − asin(c) for |c| ≤ 1/2, 2 · asin(√((1 − c) / 2)) above, π − 2 · asin(√((1 + c) / 2))
+// below. The c_n fall, so the terms from n = N on sum to at most c_N · 2^−(2N+1) · 4/3 (a geometric
+// series of ratio x² ≤ 1/4).
+constexpr int kMostTerms = 24;
+struct ArcsineSeries {
+    double c[kMostTerms + 1];
+    constexpr ArcsineSeries() : c{} {
+        c[0] = 1;
+        for (int n = 1; n <= kMostTerms; ++n) c[n] = c[n - 1] * (2.0 * n - 1) * (2.0 * n - 1) / ((2.0 * n) * (2.0 * n + 1));
+    }
+};
+constexpr ArcsineSeries kArcsine;
+
+__attribute__((target("avx2"))) inline __m256d AcosSeries(__m256d c, int terms) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), c);
+    const __m256d outer = _mm256_cmp_pd(magnitude, half, _CMP_GT_OQ);
+    // Above 1/2 in magnitude, 1 − |c| is exact and so is the halving.
+    const __m256d zOuter = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), magnitude), half);
+    const __m256d x = _mm256_blendv_pd(c, _mm256_sqrt_pd(zOuter), outer);
+    const __m256d z = _mm256_blendv_pd(_mm256_mul_pd(c, c), zOuter, outer);
+    __m256d sum = _mm256_set1_pd(kArcsine.c[terms - 1]);
+    for (int n = terms - 2; n >= 0; --n) sum = _mm256_add_pd(_mm256_mul_pd(sum, z), _mm256_set1_pd(kArcsine.c[n]));
+    const __m256d arcsine = _mm256_mul_pd(x, sum);
+    const __m256d twice = _mm256_add_pd(arcsine, arcsine);
+    const __m256d negative = _mm256_cmp_pd(c, _mm256_setzero_pd(), _CMP_LT_OQ);
+    const __m256d outerAngle = _mm256_blendv_pd(twice, _mm256_sub_pd(_mm256_set1_pd(kPi), twice), negative);
+    return _mm256_blendv_pd(_mm256_sub_pd(_mm256_set1_pd(kPi / 2), arcsine), outerAngle, outer);
+}
+
+// How far the series may move a coordinate, in 1/256 pixel, and so the guard around it.
+//
+// Let θ be the scalar kernel's std::acos(c) (within 1 ulp, < 2^−51, of the true angle) and θ' the
+// series' value. The cut-off series errs by at most E = 2 · c_N · 2^−(2N+1) · 4/3 (doubled in the
+// outer ranges). Its evaluation in double adds a relative error below 128 roundings (the c_n from
+// their recurrence within 3n roundings, Horner's scheme on positive terms within 2 a step, x within
+// one, the last steps a few; no cancellation, as π/2 − asin ≥ π/3 and π − 2 · asin ≥ 2π/3), so less
+// than 2^−44 on an angle below 4. Hence |θ' − θ| < E · (1 + 2^−40) + 2^−43.
+// Both kernels then compute r = (R · θ) / θmax, dx = −(r · ux), dy = r · uy and p = centre ± d with
+// the same ux, uy (|ux|, |uy| ≤ 1 + 2^−51), each operation correctly rounded: the difference of the
+// two results grows by the factor R / θmax through r, by at most 1 + 2^−50 through ux and uy, and
+// each of the six roundings adds at most an ulp of a value below M = |cx| + |cy| + 4 · R / θmax + 1,
+// i.e. 2^−52 · M. So |p' − p| < (R / θmax) · (E · (1 + 2^−40) + 2^−43) · (1 + 2^−40) + 2^−48 · M =: δ.
+// Everything the sampling decides follows from floor(256 · p) (see FixedPoint; 256 · p is exact),
+// and floor is monotonic: with a margin m ≥ 256 · δ plus the rounding of 256 · p' ± m (half an ulp
+// of a value below 256 · M + m, far inside 2^−38 · 256 · M), 256 · p lies between the two sums, and
+// where their floors agree floor(256 · p) is that same value. Points that fail this take the exact
+// way.
+struct AngleGuard {
+    int terms = 16;
+    bool on = true;
+    double margin = 0;  // m, in 1/256 pixel
+};
+AngleGuard GuardFor(const FisheyeMapping& m, const FisheyeAngleSeries& series) {
+    AngleGuard guard;
+    guard.terms = std::clamp(series.terms, 1, kMostTerms);
+    guard.on = series.guarded;
+    const double growth = 1 + std::ldexp(1.0, -40);
+    const double cutOff = 2 * kArcsine.c[guard.terms] * std::ldexp(1.0, -(2 * guard.terms + 1)) * (4.0 / 3.0);
+    const double scale = m.radius / m.rimAngle;
+    const double reach = std::fabs(m.centerX) + std::fabs(m.centerY) + 4 * scale + 1;
+    const double delta = scale * (cutOff * growth + std::ldexp(1.0, -43)) * growth + std::ldexp(reach, -48);
+    guard.margin = 256 * (delta + std::ldexp(reach, -38));
+    return guard;
+}
+
+// The coordinates of the four mirrored points, as floor(256 · coordinate) (see FixedPoint).
+struct Points {
+    __m128i xRight, xLeft, yUp, yDown;
+};
+
+// The scalar kernel's offsets (dx = −(r · ux), dy = r · uy) around the lens centre.
+struct Coordinates {
+    __m256d xRight, xLeft, yUp, yDown;
+};
+__attribute__((target("avx2"))) inline Coordinates Around(const FisheyeMapping& m, __m256d r, __m256d ux,
+                                                          __m256d uy) {
+    const __m256d dy = _mm256_mul_pd(r, uy), dx = _mm256_xor_pd(_mm256_mul_pd(r, ux), _mm256_set1_pd(-0.0));
+    const __m256d centerX = _mm256_set1_pd(m.centerX), centerY = _mm256_set1_pd(m.centerY);
+    return {_mm256_add_pd(centerX, dx), _mm256_sub_pd(centerX, dx), _mm256_add_pd(centerY, dy),
+            _mm256_sub_pd(centerY, dy)};
+}
+
+// The exact way: the scalar kernel's std::acos and radius per lane.
+__attribute__((target("avx2"))) inline Points ExactPoints(const FisheyeMapping& m, __m256d cosine, __m256d ux,
+                                                          __m256d uy) {
+    alignas(32) double c[kLanes], radius[kLanes];
+    _mm256_store_pd(c, cosine);
+    for (int j = 0; j < kLanes; ++j) radius[j] = fisheye_point::RadiusAt(m, std::acos(c[j]));
+    const Coordinates p = Around(m, _mm256_load_pd(radius), ux, uy);
+    return {FixedPoint(p.xRight), FixedPoint(p.xLeft), FixedPoint(p.yUp), FixedPoint(p.yDown)};
+}
+
+// floor(256 · p) where every value within `margin` / 256 of p has the same; false otherwise.
+__attribute__((target("avx2"))) inline bool FixedPointWithin(__m256d p, __m256d margin, __m128i& fixed) {
+    const __m256d scaled = _mm256_mul_pd(p, _mm256_set1_pd(fisheye_point::kWeightScale));
+    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    const __m256d low = _mm256_round_pd(_mm256_sub_pd(scaled, margin), kDown);
+    const __m256d high = _mm256_round_pd(_mm256_add_pd(scaled, margin), kDown);
+    fixed = _mm256_cvtpd_epi32(low);
+    return _mm256_movemask_pd(_mm256_cmp_pd(low, high, _CMP_EQ_OQ)) == 0xF;
+}
+
+// The quick way for the equidistant mapping: the angle from the series, and the points only where
+// the guard shows that the exact angle gives the same fixed-point coordinates.
+__attribute__((target("avx2"))) inline bool ApproximatePoints(const FisheyeMapping& m, const AngleGuard& guard,
+                                                              __m256d cosine, __m256d ux, __m256d uy, Points& out) {
+    const __m256d theta = AcosSeries(cosine, guard.terms);
+    const __m256d r = _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(m.radius), theta), _mm256_set1_pd(m.rimAngle));
+    const Coordinates p = Around(m, r, ux, uy);
+    if (!guard.on) {
+        out = {FixedPoint(p.xRight), FixedPoint(p.xLeft), FixedPoint(p.yUp), FixedPoint(p.yDown)};
+        return true;
+    }
+    const __m256d margin = _mm256_set1_pd(guard.margin);
+    return FixedPointWithin(p.xRight, margin, out.xRight) && FixedPointWithin(p.xLeft, margin, out.xLeft) &&
+           FixedPointWithin(p.yUp, margin, out.yUp) && FixedPointWithin(p.yDown, margin, out.yDown);
+}
+
 // The four mirrored points of the column offsets k … k + 3 of one row offset.
-__attribute__((target("avx2"))) inline void ConvertFour(const FisheyeMapping& m, const Photo& photo,
-                                                        const Row& row, int k) {
+__attribute__((target("avx2"))) inline void ConvertFour(const FisheyeMapping& m, const AngleGuard& guard,
+                                                        const Photo& photo, const Row& row, int k) {
     const int right = m.axisColumn + k, left = m.axisColumn - k;
     const __m256d ce = _mm256_set1_pd(row.ce), se = _mm256_set1_pd(row.se);
     const __m256d a = _mm256_mul_pd(ce, _mm256_loadu_pd(m.sinTable + k));
@@ -156,16 +279,11 @@ __attribute__((target("avx2"))) inline void ConvertFour(const FisheyeMapping& m,
     const __m256d onAxis = _mm256_cmp_pd(rho, _mm256_setzero_pd(), _CMP_EQ_OQ);
     const __m256d ux = _mm256_andnot_pd(onAxis, _mm256_div_pd(a, rho));
     const __m256d uy = _mm256_blendv_pd(_mm256_div_pd(se, rho), _mm256_set1_pd(row.uyZero), onAxis);
-    alignas(32) double cosine[kLanes], radius[kLanes];
-    _mm256_store_pd(cosine, _mm256_mul_pd(ce, _mm256_loadu_pd(m.cosTable + k)));
-    for (int j = 0; j < kLanes; ++j) radius[j] = fisheye_point::RadiusAt(m, std::acos(cosine[j]));
-    const __m256d r = _mm256_load_pd(radius);
-    const __m256d dy = _mm256_mul_pd(r, uy), dx = _mm256_xor_pd(_mm256_mul_pd(r, ux), _mm256_set1_pd(-0.0));
-    const __m256d centerX = _mm256_set1_pd(m.centerX), centerY = _mm256_set1_pd(m.centerY);
-    const __m128i xRight = FixedPoint(_mm256_add_pd(centerX, dx)), xLeft = FixedPoint(_mm256_sub_pd(centerX, dx));
-    if (row.up) SampleLine(photo, xRight, xLeft, FixedPoint(_mm256_add_pd(centerY, dy)), row.up, right, left, m.width);
-    if (row.down)
-        SampleLine(photo, xRight, xLeft, FixedPoint(_mm256_sub_pd(centerY, dy)), row.down, right, left, m.width);
+    const __m256d cosine = _mm256_mul_pd(ce, _mm256_loadu_pd(m.cosTable + k));
+    Points p;
+    if (m.curve != nullptr || !ApproximatePoints(m, guard, cosine, ux, uy, p)) p = ExactPoints(m, cosine, ux, uy);
+    if (row.up) SampleLine(photo, p.xRight, p.xLeft, p.yUp, row.up, right, left, m.width);
+    if (row.down) SampleLine(photo, p.xRight, p.xLeft, p.yDown, row.down, right, left, m.width);
 }
 
 // Tiles of row offsets × column offsets: the photo points of one tile lie close together, so the
@@ -174,7 +292,7 @@ __attribute__((target("avx2"))) inline void ConvertFour(const FisheyeMapping& m,
 constexpr int kTileRows = 16;
 constexpr int kTileColumns = 64;  // a multiple of kLanes
 
-__attribute__((target("avx2"))) void RowsAvx2(const FisheyeMapping& m, const Photo& photo,
+__attribute__((target("avx2"))) void RowsAvx2(const FisheyeMapping& m, const AngleGuard& guard, const Photo& photo,
                                               const PixelRows& photoRows, const PixelRows& destination,
                                               int offsetBegin, int offsetEnd) {
     const int kEnd = fisheye_point::KEnd(m);
@@ -188,7 +306,7 @@ __attribute__((target("avx2"))) void RowsAvx2(const FisheyeMapping& m, const Pho
             const int columnEnd = std::min(columnBegin + kTileColumns, kVectorEnd);
             for (int t = 0; t < tileRows; ++t) {
                 if (!live[t]) continue;
-                for (int k = columnBegin; k < columnEnd; k += kLanes) ConvertFour(m, photo, tile[t], k);
+                for (int k = columnBegin; k < columnEnd; k += kLanes) ConvertFour(m, guard, photo, tile[t], k);
             }
         }
         for (int t = 0; t < tileRows; ++t) {
@@ -221,7 +339,7 @@ bool FisheyeAvx2Available() {
 }
 
 void ConvertFisheyeRowsAvx2(const FisheyeMapping& m, const PixelRows& photo, const PixelRows& destination,
-                            int offsetBegin, int offsetEnd) {
+                            int offsetBegin, int offsetEnd, const FisheyeAngleSeries& series) {
     // Photos smaller than 2 × 2 are all edge; row tables that are not one block are not pictures of
     // this program. Both go the scalar way.
     Photo block;
@@ -229,5 +347,5 @@ void ConvertFisheyeRowsAvx2(const FisheyeMapping& m, const PixelRows& photo, con
         ConvertFisheyeRows(m, photo, destination, offsetBegin, offsetEnd);
         return;
     }
-    RowsAvx2(m, block, photo, destination, offsetBegin, offsetEnd);
+    RowsAvx2(m, GuardFor(m, series), block, photo, destination, offsetBegin, offsetEnd);
 }

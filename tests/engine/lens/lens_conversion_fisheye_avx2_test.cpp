@@ -218,6 +218,32 @@ TEST(FisheyeAvx2Kernel, ReadsStayInsideThePhoto) {
         }
 }
 
+TEST(FisheyeAvx2Kernel, TheGuardKeepsAShortAngleSeriesExact) {
+    if (SkipWithoutAvx2()) GTEST_SKIP() << "no AVX2";
+    // The equidistant angle comes from a series whose error bound sets the guard. Cut short, the
+    // series moves many points across a 1/256 pixel step: unguarded, pixels change; guarded, the
+    // points within the bound take the exact angle and every pixel stays the scalar kernel's.
+    Ref<Bitmap24> photo = MakeNoise(301, 257, 51);
+    const PixelRows source{photo->GetRows(), 301, 257};
+    const Mapping mapping(301, 257, 203, 151);
+    std::vector<std::vector<std::uint8_t>> scalar(151, std::vector<std::uint8_t>(203 * 3, 1));
+    std::vector<std::uint8_t*> scalarRows = RowTable(scalar);
+    ConvertFisheyeRows(mapping.m, source, {scalarRows.data(), 203, 151}, 0, mapping.m.rowCount);
+    struct Case {
+        int terms;
+        bool guarded;
+        bool same;
+    };
+    for (const Case& c : {Case{2, true, true}, Case{4, true, true}, Case{7, true, true}, Case{16, true, true},
+                          Case{24, true, true}, Case{2, false, false}, Case{4, false, false}}) {
+        std::vector<std::vector<std::uint8_t>> fast(151, std::vector<std::uint8_t>(203 * 3, 1));
+        std::vector<std::uint8_t*> fastRows = RowTable(fast);
+        ConvertFisheyeRowsAvx2(mapping.m, source, {fastRows.data(), 203, 151}, 0, mapping.m.rowCount,
+                               FisheyeAngleSeries{c.terms, c.guarded});
+        EXPECT_EQ(fast == scalar, c.same) << c.terms << " terms, " << (c.guarded ? "guarded" : "unguarded");
+    }
+}
+
 TEST(FisheyeAvx2Kernel, WritesOnlyThePictureWhateverTheAxis) {
     if (SkipWithoutAvx2()) GTEST_SKIP() << "no AVX2";
     // Guard bytes around every row and a spare row above the top one (its pointer in the row table
