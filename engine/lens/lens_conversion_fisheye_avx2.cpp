@@ -152,7 +152,7 @@ __attribute__((target("avx2"))) inline void SampleLine(const Photo& photo, __m12
 // acos(c) = π/2 − asin(c) for |c| ≤ 1/2, 2 · asin(√((1 − c) / 2)) above, π − 2 · asin(√((1 + c) / 2))
 // below. The c_n fall, so the terms from n = N on sum to at most c_N · 2^−(2N+1) · 4/3 (a geometric
 // series of ratio x² ≤ 1/4).
-constexpr int kMostTerms = 24;
+constexpr int kMostTerms = 16;
 struct ArcsineSeries {
     double c[kMostTerms + 1];
     constexpr ArcsineSeries() : c{} {
@@ -162,7 +162,22 @@ struct ArcsineSeries {
 };
 constexpr ArcsineSeries kArcsine;
 
-__attribute__((target("avx2"))) inline __m256d AcosSeries(__m256d c, int terms) {
+// Σ c_n · z^n for n < 16 by Estrin's scheme (pairs, then pairs of pairs, …): a chain of four steps
+// where Horner's has sixteen. The terms from `terms` on are left out.
+__attribute__((target("avx2"))) inline __m256d Step(__m256d low, __m256d high, __m256d power) {
+    return _mm256_add_pd(low, _mm256_mul_pd(high, power));
+}
+__attribute__((target("avx2"))) inline __m256d SeriesSum(__m256d z, const double* c) {
+    __m256d pairs[kMostTerms / 2];
+    for (int i = 0; i < kMostTerms / 2; ++i)
+        pairs[i] = _mm256_add_pd(_mm256_set1_pd(c[2 * i]), _mm256_mul_pd(_mm256_set1_pd(c[2 * i + 1]), z));
+    const __m256d z2 = _mm256_mul_pd(z, z), z4 = _mm256_mul_pd(z2, z2), z8 = _mm256_mul_pd(z4, z4);
+    __m256d quads[kMostTerms / 4];
+    for (int i = 0; i < kMostTerms / 4; ++i) quads[i] = Step(pairs[2 * i], pairs[2 * i + 1], z2);
+    return Step(Step(quads[0], quads[1], z4), Step(quads[2], quads[3], z4), z8);
+}
+
+__attribute__((target("avx2"))) inline __m256d AcosSeries(__m256d c, const double* coefficients) {
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), c);
     const __m256d outer = _mm256_cmp_pd(magnitude, half, _CMP_GT_OQ);
@@ -170,8 +185,7 @@ __attribute__((target("avx2"))) inline __m256d AcosSeries(__m256d c, int terms) 
     const __m256d zOuter = _mm256_mul_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), magnitude), half);
     const __m256d x = _mm256_blendv_pd(c, _mm256_sqrt_pd(zOuter), outer);
     const __m256d z = _mm256_blendv_pd(_mm256_mul_pd(c, c), zOuter, outer);
-    __m256d sum = _mm256_set1_pd(kArcsine.c[terms - 1]);
-    for (int n = terms - 2; n >= 0; --n) sum = _mm256_add_pd(_mm256_mul_pd(sum, z), _mm256_set1_pd(kArcsine.c[n]));
+    const __m256d sum = SeriesSum(z, coefficients);
     const __m256d arcsine = _mm256_mul_pd(x, sum);
     const __m256d twice = _mm256_add_pd(arcsine, arcsine);
     const __m256d negative = _mm256_cmp_pd(c, _mm256_setzero_pd(), _CMP_LT_OQ);
@@ -184,8 +198,8 @@ __attribute__((target("avx2"))) inline __m256d AcosSeries(__m256d c, int terms) 
 // Let θ be the scalar kernel's std::acos(c) (within 1 ulp, < 2^−51, of the true angle) and θ' the
 // series' value. The cut-off series errs by at most E = 2 · c_N · 2^−(2N+1) · 4/3 (doubled in the
 // outer ranges). Its evaluation in double adds a relative error below 128 roundings (the c_n from
-// their recurrence within 3n roundings, Horner's scheme on positive terms within 2 a step, x within
-// one, the last steps a few; no cancellation, as π/2 − asin ≥ π/3 and π − 2 · asin ≥ 2π/3), so less
+// their recurrence within 3n roundings, the powers of z within 7, the sums and products of positive
+// terms within 2 a step of the four, x within one, the last steps a few; no cancellation, as π/2 − asin ≥ π/3 and π − 2 · asin ≥ 2π/3), so less
 // than 2^−44 on an angle below 4. Hence |θ' − θ| < E · (1 + 2^−40) + 2^−43.
 // Both kernels then compute r = (R · θ) / θmax, dx = −(r · ux), dy = r · uy and p = centre ± d with
 // the same ux, uy (|ux|, |uy| ≤ 1 + 2^−51), each operation correctly rounded: the difference of the
@@ -198,16 +212,17 @@ __attribute__((target("avx2"))) inline __m256d AcosSeries(__m256d c, int terms) 
 // where their floors agree floor(256 · p) is that same value. Points that fail this take the exact
 // way.
 struct AngleGuard {
-    int terms = 16;
+    double coefficients[kMostTerms] = {};  // c_0 … c_(N−1), then zeros
     bool on = true;
     double margin = 0;  // m, in 1/256 pixel
 };
 AngleGuard GuardFor(const FisheyeMapping& m, const FisheyeAngleSeries& series) {
     AngleGuard guard;
-    guard.terms = std::clamp(series.terms, 1, kMostTerms);
+    const int terms = std::clamp(series.terms, 1, kMostTerms);
+    std::copy(kArcsine.c, kArcsine.c + terms, guard.coefficients);
     guard.on = series.guarded;
     const double growth = 1 + std::ldexp(1.0, -40);
-    const double cutOff = 2 * kArcsine.c[guard.terms] * std::ldexp(1.0, -(2 * guard.terms + 1)) * (4.0 / 3.0);
+    const double cutOff = 2 * kArcsine.c[terms] * std::ldexp(1.0, -(2 * terms + 1)) * (4.0 / 3.0);
     const double scale = m.radius / m.rimAngle;
     const double reach = std::fabs(m.centerX) + std::fabs(m.centerY) + 4 * scale + 1;
     const double delta = scale * (cutOff * growth + std::ldexp(1.0, -43)) * growth + std::ldexp(reach, -48);
@@ -256,7 +271,7 @@ __attribute__((target("avx2"))) inline bool FixedPointWithin(__m256d p, __m256d 
 // the guard shows that the exact angle gives the same fixed-point coordinates.
 __attribute__((target("avx2"))) inline bool ApproximatePoints(const FisheyeMapping& m, const AngleGuard& guard,
                                                               __m256d cosine, __m256d ux, __m256d uy, Points& out) {
-    const __m256d theta = AcosSeries(cosine, guard.terms);
+    const __m256d theta = AcosSeries(cosine, guard.coefficients);
     const __m256d r = _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(m.radius), theta), _mm256_set1_pd(m.rimAngle));
     const Coordinates p = Around(m, r, ux, uy);
     if (!guard.on) {

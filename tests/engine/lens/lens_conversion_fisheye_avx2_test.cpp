@@ -235,7 +235,7 @@ TEST(FisheyeAvx2Kernel, TheGuardKeepsAShortAngleSeriesExact) {
         bool same;
     };
     for (const Case& c : {Case{2, true, true}, Case{4, true, true}, Case{7, true, true}, Case{16, true, true},
-                          Case{24, true, true}, Case{2, false, false}, Case{4, false, false}}) {
+                          Case{2, false, false}, Case{4, false, false}}) {
         std::vector<std::vector<std::uint8_t>> fast(151, std::vector<std::uint8_t>(203 * 3, 1));
         std::vector<std::uint8_t*> fastRows = RowTable(fast);
         ConvertFisheyeRowsAvx2(mapping.m, source, {fastRows.data(), 203, 151}, 0, mapping.m.rowCount,
