@@ -201,18 +201,21 @@ __attribute__((target("avx2"))) inline __m256d AcosSeries(__m256d c, const doubl
 // their recurrence within 3n roundings, the powers of z within 7, the sums and products of positive
 // terms within 2 a step of the four, x within one, the last steps a few; no cancellation, as π/2 − asin ≥ π/3 and π − 2 · asin ≥ 2π/3), so less
 // than 2^−44 on an angle below 4. Hence |θ' − θ| < E · (1 + 2^−40) + 2^−43.
-// Both kernels then compute r = (R · θ) / θmax, dx = −(r · ux), dy = r · uy and p = centre ± d with
-// the same ux, uy (|ux|, |uy| ≤ 1 + 2^−51), each operation correctly rounded: the difference of the
-// two results grows by the factor R / θmax through r, by at most 1 + 2^−50 through ux and uy, and
-// each of the six roundings adds at most an ulp of a value below M = |cx| + |cy| + 4 · R / θmax + 1,
-// i.e. 2^−52 · M. So |p' − p| < (R / θmax) · (E · (1 + 2^−40) + 2^−43) · (1 + 2^−40) + 2^−48 · M =: δ.
-// Everything the sampling decides follows from floor(256 · p) (see FixedPoint; 256 · p is exact),
-// and floor is monotonic: with a margin m ≥ 256 · δ plus the rounding of 256 · p' ± m (half an ulp
-// of a value below 256 · M + m, far inside 2^−38 · 256 · M), 256 · p lies between the two sums, and
-// where their floors agree floor(256 · p) is that same value. Points that fail this take the exact
-// way.
+// The scalar kernel computes r = (R · θ) / θmax, ux = a / ρ, uy = se / ρ, and the quick way
+// r' = θ' · (R / θmax), ux' = a · (1 / ρ), uy' = se · (1 / ρ): each within a few correctly rounded
+// operations of (R / θmax) · θ, a / ρ and se / ρ, so |r' − r| < (R / θmax) · |θ' − θ| · (1 + 2^−50)
+// + 2^−51 · M and |ux' − ux|, |uy' − uy| < 2^−51 (|ux|, |uy| ≤ 1 + 2^−51), where M = |cx| + |cy| +
+// 4 · R / θmax + 1 bounds every radius, offset and coordinate. Then d = r · u and p = centre ± d
+// add a product of those errors and one rounding each, 2^−52 · M. So
+// |p' − p| < (R / θmax) · (E · (1 + 2^−40) + 2^−43) · (1 + 2^−40) + 2^−48 · M =: δ.
+// Everything the sampling decides follows from floor(256 · p) (see FixedPoint; 256 · p is exact).
+// With a margin m = 256 · δ + 2^−38 · 256 · M (the second part far above the error of the fraction,
+// see Settled), a fraction of 256 · p' in [m, 1 − m] puts 256 · p strictly between floor(256 · p')
+// and the next integer, so floor(256 · p) is floor(256 · p'). Groups with any point that fails this
+// take the exact way.
 struct AngleGuard {
     double coefficients[kMostTerms] = {};  // c_0 … c_(N−1), then zeros
+    double scale = 0;                      // R / θmax
     bool on = true;
     double margin = 0;  // m, in 1/256 pixel
 };
@@ -224,6 +227,7 @@ AngleGuard GuardFor(const FisheyeMapping& m, const FisheyeAngleSeries& series) {
     const double growth = 1 + std::ldexp(1.0, -40);
     const double cutOff = 2 * kArcsine.c[terms] * std::ldexp(1.0, -(2 * terms + 1)) * (4.0 / 3.0);
     const double scale = m.radius / m.rimAngle;
+    guard.scale = scale;
     const double reach = std::fabs(m.centerX) + std::fabs(m.centerY) + 4 * scale + 1;
     const double delta = scale * (cutOff * growth + std::ldexp(1.0, -43)) * growth + std::ldexp(reach, -48);
     guard.margin = 256 * (delta + std::ldexp(reach, -38));
@@ -257,46 +261,58 @@ __attribute__((target("avx2"))) inline Points ExactPoints(const FisheyeMapping& 
     return {FixedPoint(p.xRight), FixedPoint(p.xLeft), FixedPoint(p.yUp), FixedPoint(p.yDown)};
 }
 
-// floor(256 · p) where every value within `margin` / 256 of p has the same; false otherwise.
-__attribute__((target("avx2"))) inline bool FixedPointWithin(__m256d p, __m256d margin, __m128i& fixed) {
+// floor(256 · p), and a mask of the lanes where every value within `margin` / 256 of p has the
+// same: where the fraction f = 256 · p − floor(256 · p) (exact, or for −1 < 256 · p < 0 within
+// 2^−54) lies in [margin, 1 − margin].
+__attribute__((target("avx2"))) inline __m256d Settled(__m256d p, __m256d margin, __m128i& fixed) {
     const __m256d scaled = _mm256_mul_pd(p, _mm256_set1_pd(fisheye_point::kWeightScale));
-    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
-    const __m256d low = _mm256_round_pd(_mm256_sub_pd(scaled, margin), kDown);
-    const __m256d high = _mm256_round_pd(_mm256_add_pd(scaled, margin), kDown);
+    const __m256d low = _mm256_round_pd(scaled, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     fixed = _mm256_cvtpd_epi32(low);
-    return _mm256_movemask_pd(_mm256_cmp_pd(low, high, _CMP_EQ_OQ)) == 0xF;
+    const __m256d fraction = _mm256_sub_pd(scaled, low);
+    return _mm256_and_pd(_mm256_cmp_pd(fraction, margin, _CMP_GE_OQ),
+                         _mm256_cmp_pd(fraction, _mm256_sub_pd(_mm256_set1_pd(1.0), margin), _CMP_LE_OQ));
 }
 
-// The quick way for the equidistant mapping: the angle from the series, and the points only where
-// the guard shows that the exact angle gives the same fixed-point coordinates.
+// The quick way for the equidistant mapping: the angle from the series, the direction from one
+// reciprocal, the radius from R / θmax, and the points only where the guard shows that the scalar
+// kernel's exact values give the same fixed-point coordinates.
 __attribute__((target("avx2"))) inline bool ApproximatePoints(const FisheyeMapping& m, const AngleGuard& guard,
-                                                              __m256d cosine, __m256d ux, __m256d uy, Points& out) {
+                                                              const Row& row, __m256d a, __m256d rho,
+                                                              __m256d onAxis, __m256d cosine, Points& out) {
+    const __m256d reciprocal = _mm256_div_pd(_mm256_set1_pd(1.0), rho);
+    const __m256d ux = _mm256_andnot_pd(onAxis, _mm256_mul_pd(a, reciprocal));
+    const __m256d uy =
+        _mm256_blendv_pd(_mm256_mul_pd(_mm256_set1_pd(row.se), reciprocal), _mm256_set1_pd(row.uyZero), onAxis);
     const __m256d theta = AcosSeries(cosine, guard.coefficients);
-    const __m256d r = _mm256_div_pd(_mm256_mul_pd(_mm256_set1_pd(m.radius), theta), _mm256_set1_pd(m.rimAngle));
-    const Coordinates p = Around(m, r, ux, uy);
+    const Coordinates p = Around(m, _mm256_mul_pd(theta, _mm256_set1_pd(guard.scale)), ux, uy);
     if (!guard.on) {
         out = {FixedPoint(p.xRight), FixedPoint(p.xLeft), FixedPoint(p.yUp), FixedPoint(p.yDown)};
         return true;
     }
     const __m256d margin = _mm256_set1_pd(guard.margin);
-    return FixedPointWithin(p.xRight, margin, out.xRight) && FixedPointWithin(p.xLeft, margin, out.xLeft) &&
-           FixedPointWithin(p.yUp, margin, out.yUp) && FixedPointWithin(p.yDown, margin, out.yDown);
+    const __m256d settled = _mm256_and_pd(
+        _mm256_and_pd(Settled(p.xRight, margin, out.xRight), Settled(p.xLeft, margin, out.xLeft)),
+        _mm256_and_pd(Settled(p.yUp, margin, out.yUp), Settled(p.yDown, margin, out.yDown)));
+    return _mm256_movemask_pd(settled) == 0xF;
 }
 
 // The four mirrored points of the column offsets k … k + 3 of one row offset.
 __attribute__((target("avx2"))) inline void ConvertFour(const FisheyeMapping& m, const AngleGuard& guard,
                                                         const Photo& photo, const Row& row, int k) {
     const int right = m.axisColumn + k, left = m.axisColumn - k;
-    const __m256d ce = _mm256_set1_pd(row.ce), se = _mm256_set1_pd(row.se);
+    const __m256d ce = _mm256_set1_pd(row.ce);
     const __m256d a = _mm256_mul_pd(ce, _mm256_loadu_pd(m.sinTable + k));
     const __m256d rho = _mm256_sqrt_pd(_mm256_add_pd(_mm256_set1_pd(row.se2), _mm256_mul_pd(a, a)));
     // On the axis column the direction is straight up or down, as in the scalar kernel.
     const __m256d onAxis = _mm256_cmp_pd(rho, _mm256_setzero_pd(), _CMP_EQ_OQ);
-    const __m256d ux = _mm256_andnot_pd(onAxis, _mm256_div_pd(a, rho));
-    const __m256d uy = _mm256_blendv_pd(_mm256_div_pd(se, rho), _mm256_set1_pd(row.uyZero), onAxis);
     const __m256d cosine = _mm256_mul_pd(ce, _mm256_loadu_pd(m.cosTable + k));
     Points p;
-    if (m.curve != nullptr || !ApproximatePoints(m, guard, cosine, ux, uy, p)) p = ExactPoints(m, cosine, ux, uy);
+    if (m.curve != nullptr || !ApproximatePoints(m, guard, row, a, rho, onAxis, cosine, p)) {
+        const __m256d ux = _mm256_andnot_pd(onAxis, _mm256_div_pd(a, rho));
+        const __m256d uy =
+            _mm256_blendv_pd(_mm256_div_pd(_mm256_set1_pd(row.se), rho), _mm256_set1_pd(row.uyZero), onAxis);
+        p = ExactPoints(m, cosine, ux, uy);
+    }
     if (row.up) SampleLine(photo, p.xRight, p.xLeft, p.yUp, row.up, right, left, m.width);
     if (row.down) SampleLine(photo, p.xRight, p.xLeft, p.yDown, row.down, right, left, m.width);
 }
