@@ -1,12 +1,15 @@
 // The fisheye row kernel in AVX2, four column offsets at a time, in tiles of rows and columns.
 //
-// Every source position is the scalar kernel's, bit for bit: the direction and offset are the same
-// sequence of double multiplications, additions, square roots and divisions lane by lane (each
-// correctly rounded, and this file is compiled without contraction into fused multiply-adds, which
-// would round once where the scalar kernel rounds twice), and the angle from the axis and the
-// radius curve come from the same std::acos and LensCurve::Evaluate calls per lane. The bilinear
-// weights and sums are the scalar kernel's integers. So the pixels are equal without any tolerance
-// to guard; only the photo reads and the pixel stores are gathered and packed differently.
+// The pixels are the scalar kernel's, bit for bit. All the sampling decides follows from
+// floor(256 · p) of each source coordinate p (see FixedPoint), which is reached in one of two ways:
+// - the exact way computes p as the scalar kernel does: the same double multiplications,
+//   additions, square roots and divisions lane by lane (each correctly rounded; this file is
+//   compiled without contraction into fused multiply-adds, which would round once where the scalar
+//   kernel rounds twice), and std::acos and the radius curve per lane. Lens curves go this way.
+// - the quick way, for the equidistant mapping, takes the angle from a series and the direction and
+//   radius by cheaper operations; its result is used only where a proven bound on its error shows
+//   that floor(256 · p) is the same (see GuardFor), and the group goes the exact way otherwise.
+// The bilinear weights and sums are the scalar kernel's integers, in exact single precision.
 #include "lens/lens_conversion_fisheye_point.h"
 #include "lens/lens_conversion_kernels.h"
 
@@ -157,7 +160,8 @@ struct ArcsineSeries {
     double c[kMostTerms + 1];
     constexpr ArcsineSeries() : c{} {
         c[0] = 1;
-        for (int n = 1; n <= kMostTerms; ++n) c[n] = c[n - 1] * (2.0 * n - 1) * (2.0 * n - 1) / ((2.0 * n) * (2.0 * n + 1));
+        for (int n = 1; n <= kMostTerms; ++n)
+            c[n] = c[n - 1] * (2.0 * n - 1) * (2.0 * n - 1) / ((2.0 * n) * (2.0 * n + 1));
     }
 };
 constexpr ArcsineSeries kArcsine;
@@ -199,8 +203,9 @@ __attribute__((target("avx2"))) inline __m256d AcosSeries(__m256d c, const doubl
 // series' value. The cut-off series errs by at most E = 2 · c_N · 2^−(2N+1) · 4/3 (doubled in the
 // outer ranges). Its evaluation in double adds a relative error below 128 roundings (the c_n from
 // their recurrence within 3n roundings, the powers of z within 7, the sums and products of positive
-// terms within 2 a step of the four, x within one, the last steps a few; no cancellation, as π/2 − asin ≥ π/3 and π − 2 · asin ≥ 2π/3), so less
-// than 2^−44 on an angle below 4. Hence |θ' − θ| < E · (1 + 2^−40) + 2^−43.
+// terms within 2 a step of the four, x within one, the last steps a few; no cancellation, as
+// π/2 − asin ≥ π/3 and π − 2 · asin ≥ 2π/3), so less than 2^−44 on an angle below 4. Hence
+// |θ' − θ| < E · (1 + 2^−40) + 2^−43.
 // The scalar kernel computes r = (R · θ) / θmax, ux = a / ρ, uy = se / ρ, and the quick way
 // r' = θ' · (R / θmax), ux' = a · (1 / ρ), uy' = se · (1 / ρ): each within a few correctly rounded
 // operations of (R / θmax) · θ, a / ρ and se / ρ, so |r' − r| < (R / θmax) · |θ' − θ| · (1 + 2^−50)
