@@ -323,10 +323,11 @@ __attribute__((target("avx2"))) inline void ConvertFour(const FisheyeMapping& m,
 }
 
 // Tiles of row offsets × column offsets: the photo points of one tile lie close together, so the
-// lines they read stay in the first-level cache from one row of the tile to the next, where whole
-// rows would sweep the photo each time.
-constexpr int kTileRows = 16;
-constexpr int kTileColumns = 64;  // a multiple of kLanes
+// lines they read stay in cache from one row of the tile to the next, where whole rows would sweep
+// the photo each time. Of the shapes tried on 2000² to 6000² conversions, tall and narrow ones
+// were quickest (64 × 16 about a fifth below whole rows); 8 columns are too few for the loop.
+constexpr int kTileRows = 64;
+constexpr int kTileColumns = 16;  // a multiple of kLanes
 
 __attribute__((target("avx2"))) void RowsAvx2(const FisheyeMapping& m, const AngleGuard& guard, const Photo& photo,
                                               const PixelRows& photoRows, const PixelRows& destination,
