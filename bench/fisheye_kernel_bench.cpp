@@ -31,11 +31,8 @@ Ref<Bitmap24> Pattern(int side) {
     return photo;
 }
 
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec * 1e-9;
-}
+// CPU time of the process (one thread converts), as bench/opencv_remap.py measures OpenCV's.
+double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 void FisheyeKernel(benchmark::State& state, ConversionKernel kernel) {
     if (kernel == ConversionKernel::kFast && !FisheyeAvx2Available()) {
@@ -63,7 +60,7 @@ void FisheyeKernel(benchmark::State& state, ConversionKernel kernel) {
     lens.dAngleRight = kTwoPi - kHalfPi;
     lens.dAngleAbove = kHalfPi;
     lens.dAngleBelow = -kHalfPi;
-    const double cpuStart = ThreadCpuSeconds();
+    const double cpuStart = CpuSeconds();
     for (auto _ : state) {
         PanoramaView view;
         if (ConvertFisheyeWithKernel(lens, photo.get(), picture.get(), view, 1, kernel) != ConversionStatus::kOk)
@@ -71,9 +68,9 @@ void FisheyeKernel(benchmark::State& state, ConversionKernel kernel) {
         benchmark::DoNotOptimize(picture->GetBits());
         benchmark::ClobberMemory();
     }
-    // Nanoseconds of CPU time per output pixel (of this thread, which a busy machine disturbs less
-    // than wall time), as a plain number; bench/opencv_remap.py measures the same way.
-    const double cpu = ThreadCpuSeconds() - cpuStart;
+    // Nanoseconds of CPU time per output pixel (which a busy machine disturbs less than wall time),
+    // as a plain number.
+    const double cpu = CpuSeconds() - cpuStart;
     const double pixels = double(side) * side;
     if (state.iterations() > 0) state.counters["ns/px"] = cpu * 1e9 / (pixels * double(state.iterations()));
 }
