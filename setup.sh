@@ -4,6 +4,8 @@
 #   SKIP_APT=1 ./setup.sh   build only
 #   BUILD_DIR=dir CMAKE_ARGS="..." ./setup.sh   another build folder or extra CMake options
 #   BUILD_TARGETS="a b" ./setup.sh                build only these targets
+#   WITH_BENCH=1 ./setup.sh also installs BENCH_PACKAGES, which only the side-by-side scripts in
+#                           bench/ use (OpenCV for bench/opencv_remap.py); builds and tests need none
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,6 +18,12 @@ PACKAGES=(
   ffmpeg xvfb xauth imagemagick
   clang libclang-rt-14-dev
 )
+BENCH_PACKAGES=(
+  python3-opencv python3-numpy
+)
+if [ "${WITH_BENCH:-0}" = 1 ]; then
+  PACKAGES+=("${BENCH_PACKAGES[@]}")
+fi
 
 if [ "${SKIP_APT:-0}" != 1 ]; then
   missing=()

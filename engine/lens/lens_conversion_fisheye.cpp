@@ -114,8 +114,12 @@ ConversionStatus ConvertFisheyeWithKernel(FisheyeLensConversion& lens, const Bit
     if (kernel == ConversionKernel::kReference) {
         ConvertFisheyeReference(mapping, source, destination);
     } else {
+        const bool vector = kernel == ConversionKernel::kFast && FisheyeAvx2Available();
         RunInStrips(mapping.rowCount, threads, [&](int begin, int end) {
-            ConvertFisheyeRows(mapping, source, destination, begin, end);
+            if (vector)
+                ConvertFisheyeRowsAvx2(mapping, source, destination, begin, end);
+            else
+                ConvertFisheyeRows(mapping, source, destination, begin, end);
         });
     }
 

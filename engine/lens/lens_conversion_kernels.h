@@ -86,6 +86,20 @@ struct FisheyeMapping {
 void ConvertFisheyeRows(const FisheyeMapping& mapping, const PixelRows& photo,
                         const PixelRows& destination, int offsetBegin, int offsetEnd);
 
+// The same rows four column offsets at a time in AVX2, pixel for pixel what ConvertFisheyeRows
+// writes; only where FisheyeAvx2Available() says the processor runs it.
+// The equidistant mapping's angle comes from a cut-off series, guarded: points whose fixed-point
+// position the series' error could change take the exact angle. The tests cut the series short or
+// drop the guard to see that it is needed.
+struct FisheyeAngleSeries {
+    int terms = 16;
+    bool guarded = true;
+};
+bool FisheyeAvx2Available();
+void ConvertFisheyeRowsAvx2(const FisheyeMapping& mapping, const PixelRows& photo,
+                            const PixelRows& destination, int offsetBegin, int offsetEnd,
+                            const FisheyeAngleSeries& series = {});
+
 // The plain version, all offsets, computing its own trigonometry per point.
 void ConvertFisheyeReference(const FisheyeMapping& mapping, const PixelRows& photo,
                              const PixelRows& destination);
