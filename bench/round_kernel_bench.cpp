@@ -6,13 +6,14 @@
 // inner radius ⌊0.3 · outer⌋; the natural panorama of a 0.3 radius ratio, width
 // ((⌊N/2 · 2π⌋ + 15) & ~15) / 2 and height (⌊0.7 · N/2⌋ + 15) & ~15; column c looks at photo angle
 // 2π · c / width, row r at radius outer − (outer − inner) · r / height (truncated to whole pixels).
-// Names: RoundKernel<N>/<scalar|avx2>, bilinear; at 4000 also …/nearest and …/vertical.
+// Names: RoundKernel<Scalar|Avx2>/side:N, bilinear; at 4000 also RoundKernel<Scalar|Avx2><Nearest|Vertical>.
+// "ns/px" is CPU time per output pixel, as in the fisheye kernel's benchmark.
 #include "picture/bitmap.h"
 #include "lens/lens_conversion_kernels.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 Ref<Bitmap24> Pattern(int side) {
     Ref<Bitmap24> photo = Ref<Bitmap24>::Adopt(CreateBitmap24());
@@ -64,7 +71,7 @@ void RoundKernel(benchmark::State& state, int side, bool vector, SampleMode mode
     const PixelRows source{photo->GetRows(), side, side};
     const PixelRows destination{picture->GetRows(), width, height};
     // Timed here as well, so that the counter is a plain number of nanoseconds per output pixel.
-    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
     for (auto _ : state) {
         if (vector)
             ConvertRoundRowsAvx2(m, sines.data(), cosines.data(), source, destination, mode, 0, height);
@@ -73,9 +80,9 @@ void RoundKernel(benchmark::State& state, int side, bool vector, SampleMode mode
         benchmark::DoNotOptimize(picture->GetBits());
         benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    const double cpu = CpuSeconds() - cpuStart;
     const double pixels = double(width) * height;
-    if (state.iterations() > 0) state.counters["ns/px"] = elapsed.count() / (pixels * double(state.iterations()));
+    if (state.iterations() > 0) state.counters["ns/px"] = cpu * 1e9 / (pixels * double(state.iterations()));
     state.counters["width"] = width;
     state.counters["height"] = height;
 }
@@ -86,15 +93,15 @@ const bool registered = [] {
         SampleMode mode;
     };
     for (int side : {2000, 4000, 6000})
-        for (const Variant& v : {Variant{"", kSampleBilinear}, Variant{"/nearest", kSampleNearest},
-                                 Variant{"/vertical", kSampleVerticalLinear}}) {
+        for (const Variant& v : {Variant{"", kSampleBilinear}, Variant{"Nearest", kSampleNearest},
+                                 Variant{"Vertical", kSampleVerticalLinear}}) {
             if (side != 4000 && v.mode != kSampleBilinear) continue;
             for (bool vector : {false, true}) {
-                const std::string name =
-                    "RoundKernel" + std::to_string(side) + (vector ? "/avx2" : "/scalar") + v.suffix;
+                const std::string name = std::string("RoundKernel") + (vector ? "Avx2" : "Scalar") + v.suffix +
+                                         "/side:" + std::to_string(side);
                 benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
                     RoundKernel(state, side, vector, v.mode);
-                })->Unit(benchmark::kMillisecond)->UseRealTime();
+                })->Unit(benchmark::kMillisecond);
             }
         }
     return true;
