@@ -115,7 +115,7 @@ ConversionStatus ConvertFisheyeWithKernel(FisheyeLensConversion& lens, const Bit
     mapping.sinTable = sinTable.data();
     const PhotoBlock block = maps != nullptr && kernel == ConversionKernel::kFast ? BlockOf(source) : PhotoBlock{};
     const auto map = block.base != nullptr ? maps->Fisheye(mapping, block) : nullptr;
-    if (map) {
+    if (map && map->width == W && map->height == H && map->Fits(block)) {
         RunInStrips(H, threads, [&](int begin, int end) { ApplyFisheyeSampleMap(*map, block, destination, begin, end); });
     } else if (kernel == ConversionKernel::kReference) {
         ConvertFisheyeReference(mapping, source, destination);

@@ -45,16 +45,18 @@ TEST(OmbrinaBatchMapping, EveryPanoramaOfABatchIsThePhotographConvertedAlone) {
         {"fisheye-180", ""},
         {"fisheye-190-equisolid", ""},
         {"fisheye-180", "--memory 1"},
+        // One circle on every photograph: the two widths of height 240 differ only in their rows.
+        {"fisheye-180", "--center 150,110 --radius 100"},
         {"round-360", "--sample nearest"},
         {"round-360", "--sample bilinear"},
         {"round-360", "--sample vertical --memory 1"},
     };
     TempDir dir;
-    // Two sizes, so that the batch holds two mappings, and photographs of one size in between.
+    // Several sizes, so that the batch holds several mappings, and photographs of one size in between.
     const std::vector<std::string> photos = {
         WritePhoto(dir, "p0.bmp", 320, 240, 0), WritePhoto(dir, "p1.bmp", 300, 220, 1),
         WritePhoto(dir, "p2.bmp", 320, 240, 2), WritePhoto(dir, "p3.bmp", 300, 220, 3),
-        WritePhoto(dir, "p4.bmp", 320, 240, 4),
+        WritePhoto(dir, "p4.bmp", 320, 240, 4), WritePhoto(dir, "p5.bmp", 330, 240, 5),
     };
     std::string photoList;
     for (const std::string& p : photos) photoList += " " + p;
