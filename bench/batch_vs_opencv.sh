@@ -2,7 +2,9 @@
 # A batch of eight different 4000 × 4000 fisheye photographs converted on one thread by
 # `ombrina convert` against the OpenCV script a user would write (bench/opencv_batch.py: the float
 # map built once, then read, cv2.remap bilinear, JPEG quality 90 per photograph). Whole processes,
-# interleaved (the order alternates every round), wall time.
+# interleaved (the order alternates every round), wall time. Beside the whole OpenCV script, its
+# time without building the map (the photographs' own work), and ombrina with a budget too small to
+# keep the shared mapping (every photograph computes its own mapping, as before batches shared it).
 #
 #   bench/batch_vs_opencv.sh [BUILD_DIR]        ROUNDS=5 by default; KEEP=1 keeps the work folder
 set -euo pipefail
@@ -53,9 +55,13 @@ awk -v m="$mean" 'BEGIN { exit !(m < 3.0) }' || { echo "the OpenCV map is not ou
 
 seconds() { date +%s.%N; }
 run_ours() { "$OMBRINA" convert "${PHOTOS[@]}" --lens fisheye-180 --threads 1 -o "$WORK/ours" >/dev/null; }
+# A budget of one megabyte has no room for the shared mapping: every photograph computes its own.
+run_unshared() {
+    "$OMBRINA" convert "${PHOTOS[@]}" --lens fisheye-180 --threads 1 --memory 1 -o "$WORK/unshared" >/dev/null
+}
 run_opencv() {
     "$PYTHON" "$HERE/opencv_batch.py" --center "$center" --radius "$radius" -o "$WORK/opencv" "${PHOTOS[@]}" \
-        2>>"$WORK/opencv-phases.txt"
+        2>"$WORK/opencv-phases.txt"
 }
 timed() {
     local start end
@@ -64,27 +70,39 @@ timed() {
     end=$(seconds)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo "load before: $(uptime)"
-ratios=()
-printf "%-6s %10s %10s %8s\n" round ombrina opencv ratio
+ratios=() mapless=() unshared=()
+printf "%-5s %9s %9s %13s %9s %7s %12s %15s\n" round ombrina opencv opencv-no-map unshared ratio ratio-no-map shared/unshared
 for ((r = 1; r <= ROUNDS; r++)); do
     if ((r % 2)); then
         ours=$(timed run_ours)
         theirs=$(timed run_opencv)
+        alone=$(timed run_unshared)
     else
+        alone=$(timed run_unshared)
         theirs=$(timed run_opencv)
         ours=$(timed run_ours)
     fi
-    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.3f", a / b }')
-    ratios+=("$ratio")
-    printf "%-6s %9ss %9ss %8s\n" "$r" "$ours" "$theirs" "$ratio"
+    map=$(sed -n 's/^map \([0-9.]*\) s.*/\1/p' "$WORK/opencv-phases.txt")
+    noMap=$(awk -v a="$theirs" -v m="$map" 'BEGIN { printf "%.3f", a - m }')
+    ratios+=("$(ratio "$ours" "$theirs")")
+    mapless+=("$(ratio "$ours" "$noMap")")
+    unshared+=("$(ratio "$ours" "$alone")")
+    printf "%-5s %8ss %8ss %12ss %8ss %7s %12s %15s\n" "$r" "$ours" "$theirs" "$noMap" "$alone" "${ratios[-1]}" \
+        "${mapless[-1]}" "${unshared[-1]}"
 done
 echo "load after: $(uptime)"
-echo "OpenCV phases (last run): $(tail -n 1 "$WORK/opencv-phases.txt")"
-printf "%s\n" "${ratios[@]}" | sort -g | awk '
-    { v[NR] = $1 }
-    END {
-        median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "ombrina / OpenCV: median %.3f, spread %.3f … %.3f over %d rounds\n", median, v[1], v[NR], NR
-    }'
+echo "OpenCV phases (last run): $(cat "$WORK/opencv-phases.txt")"
+summary() {
+    printf "%s\n" "${@:2}" | sort -g | awk -v name="$1" '
+        { v[NR] = $1 }
+        END {
+            median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            printf "%s: median %.3f, spread %.3f … %.3f over %d rounds\n", name, median, v[1], v[NR], NR
+        }'
+}
+summary "ombrina / OpenCV script" "${ratios[@]}"
+summary "ombrina / OpenCV script without its map building" "${mapless[@]}"
+summary "ombrina with / without the shared mapping" "${unshared[@]}"

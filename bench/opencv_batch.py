@@ -69,25 +69,26 @@ def main():
     cx, cy = (float(v) for v in args.center.split(","))
     os.makedirs(args.out, exist_ok=True)
 
-    start = time.perf_counter()
-    first = cv2.imread(args.photos[0], cv2.IMREAD_COLOR)
-    if first is None:
-        sys.exit("cannot read " + args.photos[0])
-    h, w = first.shape[:2]
-    map_x, map_y = fisheye_map(w, h, cx, cy, args.radius, args.rim, min(w, h))
-    map_time = time.perf_counter() - start
-
-    read = remap = write = 0.0
+    map_x = map_y = None
+    map_time = read = remap = write = 0.0
     for i, path in enumerate(args.photos):
         t0 = time.perf_counter()
-        photo = first if i == 0 else cv2.imread(path, cv2.IMREAD_COLOR)
+        photo = cv2.imread(path, cv2.IMREAD_COLOR)
+        if photo is None:
+            sys.exit("cannot read " + path)
         t1 = time.perf_counter()
+        read += t1 - t0
+        if map_x is None:
+            h, w = photo.shape[:2]
+            map_x, map_y = fisheye_map(w, h, cx, cy, args.radius, args.rim, min(w, h))
+            t1 = time.perf_counter()
+            map_time = t1 - t0 - read
         panorama = cv2.remap(photo, map_x, map_y, cv2.INTER_LINEAR, borderMode=cv2.BORDER_CONSTANT, borderValue=0)
         t2 = time.perf_counter()
         out = os.path.join(args.out, os.path.splitext(os.path.basename(path))[0] + "-panorama.jpg")
         cv2.imwrite(out, panorama, [cv2.IMWRITE_JPEG_QUALITY, 90])
         t3 = time.perf_counter()
-        read, remap, write = read + t1 - t0, remap + t2 - t1, write + t3 - t2
+        remap, write = remap + t2 - t1, write + t3 - t2
         if i == 0 and args.check:
             ours = cv2.imread(args.check, cv2.IMREAD_COLOR)
             if ours is None or ours.shape != panorama.shape:
