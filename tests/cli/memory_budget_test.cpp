@@ -118,10 +118,11 @@ TEST(MemoryBudget, SpareBytesAreTakenOnlyWhenTheyFitAndHoldNoJobsPlace) {
     // A job larger than what is left still runs once no job holds a share: spare bytes do not
     // keep it out for ever.
     next.Release();
-    Job large(budget, 90);
-    ASSERT_TRUE(large.EntersWithin(5s));
-    EXPECT_FALSE(budget.TryTakeSpare(1));  // in use is past the budget now
-    large.Release();
+    {
+        Job large(budget, 90);
+        ASSERT_TRUE(large.EntersWithin(5s));
+        EXPECT_FALSE(budget.TryTakeSpare(1));  // in use is past the budget now
+    }  // the job has given its share back when it is gone
     budget.GiveBackSpare(40);
     EXPECT_EQ(budget.InUse(), 0u);
 }
