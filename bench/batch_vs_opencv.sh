@@ -2,7 +2,8 @@
 # A batch of eight different 4000 × 4000 fisheye photographs converted on one thread by
 # `ombrina convert` against the OpenCV script a user would write (bench/opencv_batch.py: the float
 # map built once, then read, cv2.remap bilinear, JPEG quality 90 per photograph). Whole processes,
-# interleaved (the order alternates every round), wall time. Beside the whole OpenCV script, its
+# interleaved (the order alternates every round): wall time, and CPU time (user + system), which a
+# busy shared machine disturbs less. Beside the whole OpenCV script, its
 # time without building the map (the photographs' own work), and ombrina with a budget too small to
 # keep the shared mapping (every photograph computes its own mapping, as before batches shared it).
 #
@@ -18,6 +19,7 @@ PYTHON=/usr/bin/python3
 for tool in "$OMBRINA" "$SCENE"; do
     [[ -x $tool ]] || { echo "missing $tool: build the targets ombrina and ombrina-scene" >&2; exit 2; }
 done
+[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is needed for the CPU times" >&2; exit 2; }
 command -v cjpeg >/dev/null || { echo "cjpeg is needed (libjpeg-turbo-progs)" >&2; exit 2; }
 "$PYTHON" -c 'import cv2, numpy' 2>/dev/null || { echo "python3-opencv and numpy are needed" >&2; exit 2; }
 
@@ -53,45 +55,42 @@ echo "OpenCV against ours, first photograph: $check"
 mean=$(sed -n 's/mean difference \([0-9.]*\).*/\1/p' <<<"$check")
 awk -v m="$mean" 'BEGIN { exit !(m < 3.0) }' || { echo "the OpenCV map is not our geometry" >&2; exit 1; }
 
-seconds() { date +%s.%N; }
-run_ours() { "$OMBRINA" convert "${PHOTOS[@]}" --lens fisheye-180 --threads 1 -o "$WORK/ours" >/dev/null; }
+OURS=("$OMBRINA" convert "${PHOTOS[@]}" --lens fisheye-180 --threads 1 -o "$WORK/ours")
 # A budget of one megabyte has no room for the shared mapping: every photograph computes its own.
-run_unshared() {
-    "$OMBRINA" convert "${PHOTOS[@]}" --lens fisheye-180 --threads 1 --memory 1 -o "$WORK/unshared" >/dev/null
-}
-run_opencv() {
-    "$PYTHON" "$HERE/opencv_batch.py" --center "$center" --radius "$radius" -o "$WORK/opencv" "${PHOTOS[@]}" \
-        2>"$WORK/opencv-phases.txt"
-}
+UNSHARED=("$OMBRINA" convert "${PHOTOS[@]}" --lens fisheye-180 --threads 1 --memory 1 -o "$WORK/unshared")
+OPENCV=("$PYTHON" "$HERE/opencv_batch.py" --center "$center" --radius "$radius" -o "$WORK/opencv" "${PHOTOS[@]}")
+# "WALL CPU" in seconds for one command; what it writes on standard error goes to $WORK/stderr.txt.
 timed() {
-    local start end
-    start=$(seconds)
-    "$@"
-    end=$(seconds)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+    /usr/bin/time -f "%e %U %S" -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/stderr.txt"
+    awk '{ printf "%.3f %.3f", $1, $2 + $3 }' "$WORK/time.txt"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo "load before: $(uptime)"
-ratios=() mapless=() unshared=()
-printf "%-5s %9s %9s %13s %9s %7s %12s %15s\n" round ombrina opencv opencv-no-map unshared ratio ratio-no-map shared/unshared
+ratios=() mapless=() unshared=() cpuRatios=() cpuUnshared=()
+echo "wall seconds (CPU seconds)"
+printf "%-5s %17s %17s %13s %17s %7s %12s %15s\n" round ombrina opencv opencv-no-map unshared ratio ratio-no-map shared/unshared
 for ((r = 1; r <= ROUNDS; r++)); do
     if ((r % 2)); then
-        ours=$(timed run_ours)
-        theirs=$(timed run_opencv)
-        alone=$(timed run_unshared)
+        read -r ours oursCpu <<<"$(timed "${OURS[@]}")"
+        read -r theirs theirsCpu <<<"$(timed "${OPENCV[@]}")"
+        cp "$WORK/stderr.txt" "$WORK/opencv-phases.txt"
+        read -r alone aloneCpu <<<"$(timed "${UNSHARED[@]}")"
     else
-        alone=$(timed run_unshared)
-        theirs=$(timed run_opencv)
-        ours=$(timed run_ours)
+        read -r alone aloneCpu <<<"$(timed "${UNSHARED[@]}")"
+        read -r theirs theirsCpu <<<"$(timed "${OPENCV[@]}")"
+        cp "$WORK/stderr.txt" "$WORK/opencv-phases.txt"
+        read -r ours oursCpu <<<"$(timed "${OURS[@]}")"
     fi
+    cpuRatios+=("$(ratio "$oursCpu" "$theirsCpu")")
+    cpuUnshared+=("$(ratio "$oursCpu" "$aloneCpu")")
     map=$(sed -n 's/^map \([0-9.]*\) s.*/\1/p' "$WORK/opencv-phases.txt")
     noMap=$(awk -v a="$theirs" -v m="$map" 'BEGIN { printf "%.3f", a - m }')
     ratios+=("$(ratio "$ours" "$theirs")")
     mapless+=("$(ratio "$ours" "$noMap")")
     unshared+=("$(ratio "$ours" "$alone")")
-    printf "%-5s %8ss %8ss %12ss %8ss %7s %12s %15s\n" "$r" "$ours" "$theirs" "$noMap" "$alone" "${ratios[-1]}" \
-        "${mapless[-1]}" "${unshared[-1]}"
+    printf "%-5s %17s %17s %12ss %17s %7s %12s %15s\n" "$r" "$ours ($oursCpu)" "$theirs ($theirsCpu)" "$noMap" \
+        "$alone ($aloneCpu)" "${ratios[-1]}" "${mapless[-1]}" "${unshared[-1]}"
 done
 echo "load after: $(uptime)"
 echo "OpenCV phases (last run): $(cat "$WORK/opencv-phases.txt")"
@@ -106,3 +105,5 @@ summary() {
 summary "ombrina / OpenCV script" "${ratios[@]}"
 summary "ombrina / OpenCV script without its map building" "${mapless[@]}"
 summary "ombrina with / without the shared mapping" "${unshared[@]}"
+summary "CPU time: ombrina / OpenCV script" "${cpuRatios[@]}"
+summary "CPU time: ombrina with / without the shared mapping" "${cpuUnshared[@]}"
