@@ -11,6 +11,9 @@ namespace sample_map_simd {
 
 namespace {
 
+// Pixels ahead whose photo lines are fetched early (measured: 32 … 256 gain alike, about a fifth).
+constexpr int kPrefetchAhead = 64;
+
 // Stores eight blue-green-red-x pixels as 24 bytes, exactly, without touching what follows.
 __attribute__((target("avx2"))) inline void StoreEight(__m256i bgrx, std::uint8_t* out) {
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
@@ -56,6 +59,15 @@ __attribute__((target("avx2"))) void RowAvx2(const std::uint32_t* offsets, const
     const int* belowRight = reinterpret_cast<const int*>(photo.base + photo.stride + 2);
     int n = 0;
     for (; n + 8 <= count; n += 8, out += 24) {
+        // The gathers wait on the photo's memory; the map says where the row goes next, so the
+        // lines a little further on are fetched ahead (neighbours share them: one pixel in eight).
+        if (n + kPrefetchAhead < count) {
+            const std::uint32_t next = offsets[n + kPrefetchAhead];
+            if (next != FisheyeSampleMap::kOutside) {
+                _mm_prefetch(reinterpret_cast<const char*>(photo.base + next), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(photo.base + next + photo.stride), _MM_HINT_T0);
+            }
+        }
         const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + n));
         const __m256i isOutside = _mm256_cmpeq_epi32(raw, outside);
         // Outside pixels read the photo's first bytes and are cleared afterwards.
