@@ -11,6 +11,7 @@
 #include "picture/sample_mode.h"
 
 class Bitmap24;
+class ConversionMapCache;
 class Panorama;
 struct PanoramaView;
 
@@ -76,14 +77,16 @@ PanoramaSize GetRoundPanoramaSize(const RoundLensConversion& lens, int photoWidt
 // Converts `photo` into `picture` (already sized by the caller) and sets the angles of `view`.
 // In the no-conversion case the four angles of `lens` are replaced by the profile's (the lens
 // record copies them back). `threads` > 1 splits the output rows into that many strips; the
-// pixels are the same for any count.
+// pixels are the same for any count. `maps`, when given, keeps the mapping for the next photograph
+// of a batch (conversion_map_cache.h); the pixels are the same with or without it.
 [[nodiscard]] ConversionStatus ConvertRoundToPicture(RoundLensConversion& lens, const Bitmap24* photo,
                                                      Bitmap24* picture, PanoramaView& view,
-                                                     SampleMode mode, int threads = 1);
+                                                     SampleMode mode, int threads = 1,
+                                                     ConversionMapCache* maps = nullptr);
 // The same into a panorama object's picture and record.
 [[nodiscard]] ConversionStatus ConvertRoundToPanorama(RoundLensConversion& lens, const Bitmap24* photo,
                                                       Panorama* panorama, SampleMode mode,
-                                                      int threads = 1);
+                                                      int threads = 1, ConversionMapCache* maps = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Fisheye lens
@@ -117,9 +120,10 @@ PanoramaSize GetFisheyePanoramaSize(const FisheyeLensConversion& lens, int photo
 // above from the profile, below = −above). The record also gets dRadiusAngle and dCurveArray.
 [[nodiscard]] ConversionStatus ConvertFisheyeToPicture(FisheyeLensConversion& lens, const Bitmap24* photo,
                                                        Bitmap24* picture, PanoramaView& view,
-                                                       int threads = 1);
+                                                       int threads = 1, ConversionMapCache* maps = nullptr);
 [[nodiscard]] ConversionStatus ConvertFisheyeToPanorama(FisheyeLensConversion& lens, const Bitmap24* photo,
-                                                        Panorama* panorama, int threads = 1);
+                                                        Panorama* panorama, int threads = 1,
+                                                        ConversionMapCache* maps = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Helpers for callers

@@ -1,5 +1,6 @@
 // Fisheye (disc) lens: the natural panorama size and the conversion driver.
 #include "picture/bitmap.h"
+#include "lens/conversion_map_cache.h"
 #include "lens/lens_conversion.h"
 #include "lens/lens_conversion_common.h"
 #include "record/panorama.h"
@@ -43,12 +44,13 @@ PanoramaSize GetFisheyePanoramaSize(const FisheyeLensConversion& lens, int photo
 }
 
 ConversionStatus ConvertFisheyeToPicture(FisheyeLensConversion& lens, const Bitmap24* photo, Bitmap24* picture,
-                                         PanoramaView& view, int threads) {
-    return ConvertFisheyeWithKernel(lens, photo, picture, view, threads, ConversionKernel::kFast);
+                                         PanoramaView& view, int threads, ConversionMapCache* maps) {
+    return ConvertFisheyeWithKernel(lens, photo, picture, view, threads, ConversionKernel::kFast, maps);
 }
 
 ConversionStatus ConvertFisheyeWithKernel(FisheyeLensConversion& lens, const Bitmap24* photo, Bitmap24* picture,
-                                          PanoramaView& view, int threads, ConversionKernel kernel) {
+                                          PanoramaView& view, int threads, ConversionKernel kernel,
+                                          ConversionMapCache* maps) {
     const PixelRows source = RowsOf(photo);
     if (source.rows == nullptr) return ConversionStatus::kNoPhoto;
     const FisheyeProfileParams& profile = lens.profile;
@@ -111,7 +113,11 @@ ConversionStatus ConvertFisheyeWithKernel(FisheyeLensConversion& lens, const Bit
     }
     mapping.cosTable = cosTable.data();
     mapping.sinTable = sinTable.data();
-    if (kernel == ConversionKernel::kReference) {
+    const PhotoBlock block = maps != nullptr && kernel == ConversionKernel::kFast ? BlockOf(source) : PhotoBlock{};
+    const auto map = block.base != nullptr ? maps->Fisheye(mapping, block) : nullptr;
+    if (map && map->width == W && map->height == H && map->Fits(block)) {
+        RunInStrips(H, threads, [&](int begin, int end) { ApplyFisheyeSampleMap(*map, block, destination, begin, end); });
+    } else if (kernel == ConversionKernel::kReference) {
         ConvertFisheyeReference(mapping, source, destination);
     } else {
         const bool vector = kernel == ConversionKernel::kFast && FisheyeAvx2Available();
@@ -133,7 +139,7 @@ ConversionStatus ConvertFisheyeWithKernel(FisheyeLensConversion& lens, const Bit
 }
 
 ConversionStatus ConvertFisheyeToPanorama(FisheyeLensConversion& lens, const Bitmap24* photo, Panorama* panorama,
-                                          int threads) {
+                                          int threads, ConversionMapCache* maps) {
     if (panorama == nullptr) return ConversionStatus::kNoPicture;
-    return ConvertFisheyeToPicture(lens, photo, panorama->GetPicture(), panorama->GetView(), threads);
+    return ConvertFisheyeToPicture(lens, photo, panorama->GetPicture(), panorama->GetView(), threads, maps);
 }

@@ -100,20 +100,21 @@ bool ConvertLensToPanorama(LensModel& lens, Panorama* panorama, int sampleMode, 
     return ConvertLensWithStatus(lens, panorama, sampleMode, threads) == ConversionStatus::kOk;
 }
 
-ConversionStatus ConvertLensWithStatus(LensModel& lens, Panorama* panorama, int sampleMode, int threads) {
+ConversionStatus ConvertLensWithStatus(LensModel& lens, Panorama* panorama, int sampleMode, int threads,
+                                       ConversionMapCache* maps) {
     ConversionStatus status = ConversionStatus::kNoProfile;
     if (lens.IsKindOf(kTypeRoundLens)) {
         auto& round = static_cast<RoundLens&>(lens);
         Ref<RoundLensProfile> profile = Ref<RoundLensProfile>::Adopt(round.GetProfile());
         RoundLensConversion c = RoundRecord(round, profile.get());
-        status = ConvertRoundToPanorama(c, lens.Photo(), panorama, static_cast<SampleMode>(sampleMode), threads);
+        status = ConvertRoundToPanorama(c, lens.Photo(), panorama, static_cast<SampleMode>(sampleMode), threads, maps);
         if (status == ConversionStatus::kOk) TakeAngles(lens, c);
     } else if (lens.IsKindOf(kTypeFisheyeLens)) {
         // The fisheye is always sampled bilinearly.
         auto& fisheye = static_cast<FisheyeLens&>(lens);
         Ref<FisheyeLensProfile> profile = Ref<FisheyeLensProfile>::Adopt(fisheye.GetProfile());
         FisheyeLensConversion c = FisheyeRecord(fisheye, profile.get());
-        status = ConvertFisheyeToPanorama(c, lens.Photo(), panorama, threads);
+        status = ConvertFisheyeToPanorama(c, lens.Photo(), panorama, threads, maps);
         if (status == ConversionStatus::kOk) TakeAngles(lens, c);
     }
     return status;

@@ -106,11 +106,13 @@ void ConvertFisheyeReference(const FisheyeMapping& mapping, const PixelRows& pho
 
 // The conversions with a choice of kernel, for the tests that hold the fast kernels to the plain
 // ones (the plain kernels run on the caller's thread only). kFast is the quickest the processor
-// runs (vector code where it has AVX2); kScalar the portable fast kernel it falls back to.
+// runs (vector code where it has AVX2); kScalar the portable fast kernel it falls back to. A batch's
+// mapping cache, when given, serves the fast kernel.
 enum class ConversionKernel { kFast, kScalar, kReference };
 [[nodiscard]] ConversionStatus ConvertRoundWithKernel(RoundLensConversion& lens, const Bitmap24* photo,
                                                       Bitmap24* picture, PanoramaView& view, SampleMode mode,
-                                                      int threads, ConversionKernel kernel);
+                                                      int threads, ConversionKernel kernel,
+                                                      ConversionMapCache* maps = nullptr);
 [[nodiscard]] ConversionStatus ConvertFisheyeWithKernel(FisheyeLensConversion& lens, const Bitmap24* photo,
                                                         Bitmap24* picture, PanoramaView& view, int threads,
-                                                        ConversionKernel kernel);
+                                                        ConversionKernel kernel, ConversionMapCache* maps = nullptr);

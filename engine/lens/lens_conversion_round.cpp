@@ -1,5 +1,6 @@
 // Round (ring) lens: the natural panorama size and the conversion driver.
 #include "picture/bitmap.h"
+#include "lens/conversion_map_cache.h"
 #include "lens/lens_conversion.h"
 #include "lens/lens_conversion_common.h"
 #include "record/panorama.h"
@@ -76,12 +77,13 @@ PanoramaSize GetRoundPanoramaSize(const RoundLensConversion& lens, int photoWidt
 }
 
 ConversionStatus ConvertRoundToPicture(RoundLensConversion& lens, const Bitmap24* photo, Bitmap24* picture,
-                                       PanoramaView& view, SampleMode mode, int threads) {
-    return ConvertRoundWithKernel(lens, photo, picture, view, mode, threads, ConversionKernel::kFast);
+                                       PanoramaView& view, SampleMode mode, int threads, ConversionMapCache* maps) {
+    return ConvertRoundWithKernel(lens, photo, picture, view, mode, threads, ConversionKernel::kFast, maps);
 }
 
 ConversionStatus ConvertRoundWithKernel(RoundLensConversion& lens, const Bitmap24* photo, Bitmap24* picture,
-                                        PanoramaView& view, SampleMode mode, int threads, ConversionKernel kernel) {
+                                        PanoramaView& view, SampleMode mode, int threads, ConversionKernel kernel,
+                                        ConversionMapCache* maps) {
     const PixelRows source = RowsOf(photo);
     if (source.rows == nullptr) return ConversionStatus::kNoPhoto;
     const RoundProfileParams& profile = lens.profile;
@@ -149,13 +151,16 @@ ConversionStatus ConvertRoundWithKernel(RoundLensConversion& lens, const Bitmap2
     if (kernel == ConversionKernel::kReference) {
         ConvertRoundReference(mapping, source, destination, mode);
     } else {
-        BuildRoundColumnTables(mapping, sinTable.data(), cosTable.data());
+        const auto columns = maps != nullptr && kernel == ConversionKernel::kFast ? maps->RoundColumns(mapping) : nullptr;
+        if (!columns) BuildRoundColumnTables(mapping, sinTable.data(), cosTable.data());
+        const int* sines = columns ? columns->sinTable.data() : sinTable.data();
+        const int* cosines = columns ? columns->cosTable.data() : cosTable.data();
         const bool vector = kernel == ConversionKernel::kFast && RoundRowsAvx2Available();
         RunInStrips(H, threads, [&](int begin, int end) {
             if (vector)
-                ConvertRoundRowsAvx2(mapping, sinTable.data(), cosTable.data(), source, destination, mode, begin, end);
+                ConvertRoundRowsAvx2(mapping, sines, cosines, source, destination, mode, begin, end);
             else
-                ConvertRoundRows(mapping, sinTable.data(), cosTable.data(), source, destination, mode, begin, end);
+                ConvertRoundRows(mapping, sines, cosines, source, destination, mode, begin, end);
         });
     }
 
@@ -164,7 +169,7 @@ ConversionStatus ConvertRoundWithKernel(RoundLensConversion& lens, const Bitmap2
 }
 
 ConversionStatus ConvertRoundToPanorama(RoundLensConversion& lens, const Bitmap24* photo, Panorama* panorama,
-                                        SampleMode mode, int threads) {
+                                        SampleMode mode, int threads, ConversionMapCache* maps) {
     if (panorama == nullptr) return ConversionStatus::kNoPicture;
-    return ConvertRoundToPicture(lens, photo, panorama->GetPicture(), panorama->GetView(), mode, threads);
+    return ConvertRoundToPicture(lens, photo, panorama->GetPicture(), panorama->GetView(), mode, threads, maps);
 }

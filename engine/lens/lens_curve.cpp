@@ -1,6 +1,7 @@
 #include "lens/lens_curve.h"
 
 #include <cmath>
+#include <string_view>
 
 void DefaultCurveKnots(double knots[kCurvePoints]) {
     for (int i = 0; i < kCurvePoints; ++i) knots[i] = i * 0.1;
@@ -62,6 +63,14 @@ bool LensCurve::BuildSegments(const double* knots, const double* values, int cou
         if (!std::isfinite(seg.slope) || !std::isfinite(seg.square) || !std::isfinite(seg.cube)) return false;
     }
     return true;
+}
+
+bool LensCurve::SameAs(const LensCurve& other) const {
+    auto bits = [](const void* data, std::size_t count) { return std::string_view(static_cast<const char*>(data), count); };
+    return bits(knots_.data(), knots_.size() * sizeof(double)) ==
+               bits(other.knots_.data(), other.knots_.size() * sizeof(double)) &&
+           bits(segments_.data(), segments_.size() * sizeof(Segment)) ==
+               bits(other.segments_.data(), other.segments_.size() * sizeof(Segment));
 }
 
 double LensCurve::Evaluate(double t) const {

@@ -12,6 +12,9 @@ public:
     bool Build(const double* knots, const double* values, int count);
     bool IsBuilt() const { return !segments_.empty(); }
     int KnotCount() const { return static_cast<int>(knots_.size()); }
+    // True when both curves give the same value for every t: the same knots and coefficients, bit
+    // for bit (a cached mapping made with one curve may then serve the other).
+    bool SameAs(const LensCurve& other) const;
 
     // The curve's value at t; 0 for a curve that is not built.
     double Evaluate(double t) const;

@@ -99,9 +99,10 @@ LensModel* CreateLensFromDocuments(XmlDocument* profileDocument, XmlDocument* lo
 // The model's conversion split across `threads` cores (the virtual one uses one); the pixels are
 // the same for any number of threads.
 [[nodiscard]] bool ConvertLensToPanorama(LensModel& lens, Panorama* panorama, int sampleMode, int threads);
-// The same, saying why a conversion failed (for messages); kOk when it succeeded.
+// The same, saying why a conversion failed (for messages); kOk when it succeeded. `maps`, a batch's
+// mapping cache, may be null.
 [[nodiscard]] ConversionStatus ConvertLensWithStatus(LensModel& lens, Panorama* panorama, int sampleMode,
-                                                     int threads);
+                                                     int threads, ConversionMapCache* maps = nullptr);
 
 std::int32_t TruncToInt32(double value);
 // a × b / c computed in 64 bits (the product of two photo coordinates overflows 32 bits), then

@@ -328,7 +328,8 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
         error = "the lens circle gives no panorama (" + std::to_string(size.width) + "×" + std::to_string(size.height) + ")";
         return false;
     }
-    if (const ConversionStatus status = ConvertLensWithStatus(*lens, panorama.get(), choices.sampleMode, choices.threads);
+    if (const ConversionStatus status =
+            ConvertLensWithStatus(*lens, panorama.get(), choices.sampleMode, choices.threads, choices.maps);
         status != ConversionStatus::kOk) {
         error = std::string("the photograph could not be converted with this lens circle: ") +
                 ConversionStatusText(status);

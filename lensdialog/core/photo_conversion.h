@@ -71,6 +71,9 @@ struct ConversionChoices {
     // When given, stamped on the result: the panorama's picture, or for an ordinary photograph the
     // photograph itself (the dialog's acceptance; the preview and the converter leave it out).
     const Bitmap32* creditMark = nullptr;
+    // A batch's mapping cache, shared by its conversions (the dialog converts one photograph and
+    // gives none).
+    ConversionMapCache* maps = nullptr;
 };
 
 // The rotation slider's position as the dialog lets it be: when a fisheye circle runs off the

@@ -103,6 +103,30 @@ TEST(MemoryBudget, ASmallJobDoesNotOvertakeALargeOneThatWaits) {
     EXPECT_EQ(budget.InUse(), 90u);
 }
 
+TEST(MemoryBudget, SpareBytesAreTakenOnlyWhenTheyFitAndHoldNoJobsPlace) {
+    MemoryBudget budget(100);
+    Job holder(budget, 60);
+    ASSERT_TRUE(holder.EntersWithin(5s));
+    EXPECT_FALSE(budget.TryTakeSpare(41));  // never past the budget, and never waiting
+    ASSERT_TRUE(budget.TryTakeSpare(40));
+    EXPECT_EQ(budget.InUse(), 100u);
+    EXPECT_EQ(budget.Holders(), 1);
+    Job next(budget, 30);
+    EXPECT_FALSE(next.EntersWithin(100ms));  // the spare bytes count against the budget
+    holder.Release();
+    ASSERT_TRUE(next.EntersWithin(5s));
+    // A job larger than what is left still runs once no job holds a share: spare bytes do not
+    // keep it out for ever.
+    next.Release();
+    {
+        Job large(budget, 90);
+        ASSERT_TRUE(large.EntersWithin(5s));
+        EXPECT_FALSE(budget.TryTakeSpare(1));  // in use is past the budget now
+    }  // the job has given its share back when it is gone
+    budget.GiveBackSpare(40);
+    EXPECT_EQ(budget.InUse(), 0u);
+}
+
 TEST(MemoryBudget, AvailableMemoryComesFromTheMemAvailableLine) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "ombrina-meminfo-test";
     struct Case {

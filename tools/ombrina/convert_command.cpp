@@ -4,6 +4,7 @@
 #include "commands.h"
 
 #include "kestrin_profiles.h"
+#include "lens/conversion_map_cache.h"
 #include "lens/lens_conversion.h"
 #include "lens_circle_detect.h"
 #include "lens_circle_text.h"
@@ -178,7 +179,7 @@ std::string Extension(const std::string& path) {
 // Converts one photograph and writes it; the summary line or the message goes to `report`, doubts
 // about the lens circle (one line each, for standard error) to `warnings`.
 bool ConvertOne(const std::string& photoPath, const std::string& outPath, const ConvertOptions& o, int threads,
-                std::string& report, std::string& warnings) {
+                ConversionMapCache* maps, std::string& report, std::string& warnings) {
     std::string error;
     Ref<Bitmap24> photo;
     if (!LoadPicture(photoPath, photo, error)) {
@@ -244,6 +245,7 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
                  "the dialog: --rotate " + std::to_string(o.rotate) + " taken as " +
                  std::to_string(choices.rotationPosition);
     choices.threads = threads;
+    choices.maps = maps;
     choices.sampleMode = o.sample;
     choices.limitSize = o.maxSize.has_value() || o.maxWidth.has_value();
     choices.limits = limits;
@@ -385,7 +387,7 @@ int RunConvert(int argc, char** argv) {
             return 2;
         }
         std::string report, warnings;
-        const bool ok = ConvertOne(photos[0], *out, o, threads, report, warnings);
+        const bool ok = ConvertOne(photos[0], *out, o, threads, nullptr, report, warnings);
         if (!warnings.empty()) Complain(warnings);
         if (ok)
             std::printf("%s\n", report.c_str());
@@ -413,13 +415,17 @@ int RunConvert(int argc, char** argv) {
     std::size_t done = 0;
     std::mutex outputLock;
     MemoryBudget budget(memoryBudget);
+    // Photographs of one size under one lens placement share their mapping; it lives as long as the
+    // batch, in the budget's spare room (without room the photographs compute their own).
+    ConversionMapCache maps([&budget](std::uint64_t bytes) { return budget.TryTakeSpare(bytes); },
+                            [&budget](std::uint64_t bytes) { budget.GiveBackSpare(bytes); });
     auto worker = [&] {
         for (std::size_t i = next++; i < photos.size(); i = next++) {
             std::string report, warnings;
             bool ok = false;
             {
                 const MemoryLease lease(budget, ConversionNeed(photos[i], o));
-                ok = ConvertOne(photos[i], outputs[i].path, o, 1, report, warnings);
+                ok = ConvertOne(photos[i], outputs[i].path, o, 1, &maps, report, warnings);
             }
             if (ok && !outputs[i].renamedBecause.empty())
                 report += "\n  note: numbered, as " + outputs[i].renamedBecause;

@@ -37,7 +37,9 @@ void PrintConvertUsage() {
         "  --threads N            cores to use (default: all)\n"
         "  --force                convert a picture that is a panorama already (it is warped again)\n"
         "  --memory MB            memory several photographs may take together (default: half of\n"
-        "                         what is available); the others wait, one alone always runs\n"
+        "                         what is available); the others wait, one alone always runs.\n"
+        "                         Photographs of one size and lens circle share one lens mapping\n"
+        "                         (6 bytes a panorama pixel) when it fits in this memory\n"
         "  Defaults for the lens circle come from the lens's .ini file, as in the lens-file dialog.\n"
         "  Exit status: 0 when every photograph was converted, 1 when any could not be (the others\n"
         "  are converted all the same, and each failure is named), 2 for a mistake in the command.\n");

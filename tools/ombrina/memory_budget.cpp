@@ -32,6 +32,21 @@ void MemoryBudget::Release(std::uint64_t taken) {
     changed_.notify_all();
 }
 
+bool MemoryBudget::TryTakeSpare(std::uint64_t bytes) {
+    std::lock_guard lock(mutex_);
+    if (inUse_ > budget_ || bytes > budget_ - inUse_) return false;
+    inUse_ += bytes;
+    return true;
+}
+
+void MemoryBudget::GiveBackSpare(std::uint64_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        inUse_ -= bytes;
+    }
+    changed_.notify_all();
+}
+
 std::uint64_t MemoryBudget::InUse() const {
     std::lock_guard lock(mutex_);
     return inUse_;

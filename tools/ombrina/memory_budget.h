@@ -22,6 +22,13 @@ public:
     void Acquire(std::uint64_t need);
     void Release(std::uint64_t taken);
 
+    // Takes `bytes` for something the batch keeps beside its jobs (a shared table) only when they
+    // fit now beside what is in use; never waits. Such bytes hold no job's place: a job that needs
+    // more than the whole budget still runs once no job holds a share. Give them back with
+    // GiveBackSpare.
+    bool TryTakeSpare(std::uint64_t bytes);
+    void GiveBackSpare(std::uint64_t bytes);
+
     std::uint64_t Budget() const { return budget_; }
     std::uint64_t InUse() const;
     // Jobs that hold a share now.
