@@ -258,7 +258,8 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
     if (state.viewType != 0 && jpeg) {
         // Beside the record in the comment, the photo-sphere metadata other 360° viewers read.
         std::string sphereNote;
-        if (const int code = SavePanoramaJpeg(result, state.panorama->GetView(), outPath, o.quality, sphereNote)) {
+        if (const int code = SavePanoramaJpeg(result, state.panorama->GetView(), outPath, o.quality, sphereNote,
+                                              threads)) {
             report = outPath + ": " + FileErrorText(outPath, code);
             return false;
         }
