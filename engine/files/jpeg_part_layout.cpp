@@ -5,10 +5,10 @@
 
 namespace {
 
-// Below about a megapixel a picture encodes in a few milliseconds: it keeps one plain scan, the
-// layout every decoder has always seen from us. Above, parts of at least half a megapixel keep the
-// restart markers' cost (two bytes and a padded byte each) negligible, and up to 16 of them give
-// any number of cores up to that an even share.
+// Parts of at least half a megapixel keep the restart markers' cost (two bytes and a padded byte
+// each) negligible, and up to 16 of them give any number of cores up to that an even share. A
+// picture too small for two such parts encodes in a few milliseconds anyway: it keeps one plain
+// scan, the layout every decoder has always seen from us.
 constexpr std::int64_t kLeastPartPixels = std::int64_t{1} << 19;
 constexpr std::int64_t kMostParts = 16;
 // The DRI segment holds the interval in two bytes.
