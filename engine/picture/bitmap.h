@@ -15,6 +15,9 @@ public:
 
     // Reads the named file by its extension (BMP, JPEG, or the outside codec); Windows error code.
     [[nodiscard]] int Load() override;
+    // The same; with `threads` above 1, a large JPEG's fresh memory is faulted in on a second thread
+    // while it is decoded.
+    [[nodiscard]] int LoadWithThreads(int threads);
     // Writes the named file by its extension; Windows error code, -1 when the outside codec lacks it.
     [[nodiscard]] int Save() override;
 

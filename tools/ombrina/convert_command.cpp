@@ -181,7 +181,7 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
                 std::string& report, std::string& warnings) {
     std::string error;
     Ref<Bitmap24> photo;
-    if (!LoadPicture(photoPath, photo, error)) {
+    if (!LoadPicture(photoPath, photo, error, threads)) {
         report = error;
         return false;
     }
