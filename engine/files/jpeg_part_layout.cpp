@@ -1,7 +1,9 @@
 #include "files/jpeg_part_layout.h"
 
 #include <algorithm>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <iterator>
+#include <jpeglib.h>
 
 namespace {
 
@@ -33,7 +35,9 @@ bool OtherFrame(std::uint8_t marker) {
 JpegPartLayout PlanJpegParts(int width, int height, int mcuWidth, int mcuHeight) {
     JpegPartLayout layout;
     layout.partLines = height;
-    if (width <= 0 || height <= 0 || mcuWidth <= 0 || mcuHeight <= 0) return layout;
+    // A picture taller than a frame may be is left to the plain encoder, which refuses it; its parts
+    // alone would each be encoded without a complaint.
+    if (width <= 0 || height <= 0 || height > JPEG_MAX_DIMENSION || mcuWidth <= 0 || mcuHeight <= 0) return layout;
     const std::int64_t mcusPerRow = CeilDiv(width, mcuWidth);
     const std::int64_t mcuRows = CeilDiv(height, mcuHeight);
     std::int64_t rowsPerPart = std::max(CeilDiv(mcuRows, kMostParts), CeilDiv(kLeastPartPixels, std::int64_t{width} * mcuHeight));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 using namespace picture_files_test;
 
@@ -159,6 +160,16 @@ TEST_F(JpegParts, TheCommentAndXmpSegmentsStayWhereAPlainFileHasThem) {
     EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + static_cast<long>(tables), parted.begin()));
 }
 
+TEST_F(JpegParts, APictureTallerThanAFrameIsRefusedAndNoFileWritten) {
+    auto picture = Photo(64, 70000);
+    const std::string path = folder.Path("tall.jpg");
+    EXPECT_NE(WriteJpegFile(path.c_str(), picture->GetHandle(), nullptr, 90, {}, 2), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    JpegMemoryWriter writer(2);
+    std::uint32_t length = 0;
+    EXPECT_NE(writer.Write(picture->GetHandle(), nullptr, 90, nullptr, length), 0);
+}
+
 TEST(JpegPartLayout, PartsCoverThePictureInWholeMcuRowsWithinTheLongestRestartInterval) {
     struct Case {
         Size size;
@@ -166,7 +177,8 @@ TEST(JpegPartLayout, PartsCoverThePictureInWholeMcuRowsWithinTheLongestRestartIn
     };
     const Case cases[] = {
         {{64, 48}, false}, {{700, 700}, false}, {{1024, 1024}, true}, {{4000, 4000}, true},
-        {{8191, 4096}, true}, {{65535, 4000}, true}, {{65535, 65535}, true}, {{16, 65535}, true},
+        {{8191, 4096}, true}, {{65535, 4000}, true}, {{16, 65500}, true}, {{65500, 65500}, true},
+        {{16, 65501}, false},  // taller than a frame may be: left to the plain encoder, which refuses it
     };
     for (const Case& c : cases) {
         const int w = c.size.width, h = c.size.height;
