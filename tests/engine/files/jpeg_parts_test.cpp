@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -98,6 +98,15 @@ TEST_F(JpegParts, LargePicturesAreLibjpegsStreamWithARestartEveryPartAndDecodeTo
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x) std::memcpy(PixelAt(*wide, x, y), PixelAt(*picture, x, y), 3);
         EXPECT_TRUE(Written(wide->GetHandle(), nullptr, {}, 3) == ours);
+
+        // A top-down section gives its parts' lines from the other end of its memory.
+        HBITMAP topDown = CreateDibSection(MakeDibHeader(size.width, -size.height, 24));
+        ASSERT_NE(topDown, nullptr);
+        for (int line = 0; line < size.height; ++line)
+            std::memcpy(DibRow(topDown, line), DibRow(picture->GetHandle(), size.height - 1 - line),
+                        static_cast<std::size_t>(size.width) * 3);
+        EXPECT_TRUE(Written(topDown, nullptr, {}, 2) == ours);
+        DeleteDibSection(topDown);
     }
 }
 
