@@ -8,11 +8,16 @@
 #
 # usage: bench/threads_vs_one.sh [BUILD_DIR]   (needs ombrina and ombrina-scene built, cjpeg)
 #        ROUNDS=9 PAUSE=3 bench/threads_vs_one.sh build-rel
+#        NICE=-15 …   runs each conversion in a session of its own at that niceness (negative values
+#                     need root): on a machine busy with other work, two threads otherwise find no
+#                     second core to run on. The kernel weighs sessions against each other, so the
+#                     session's niceness is set, not only the process's.
 set -euo pipefail
 build=${1:-$(dirname "$0")/../build}
 bin=$build/bin
 rounds=${ROUNDS:-7}
 pause=${PAUSE:-3}
+niceness=${NICE:-0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,8 +28,10 @@ rm "$work/fisheye.bmp"
 # One run: "wall cpu" in milliseconds.
 run() {
     local threads=$1 t
-    t=$( { TIMEFORMAT='%R %U %S'; time "$bin/ombrina" convert "$work/fisheye.jpg" -o "$work/out$threads.jpg" \
-           --lens fisheye-180 --threads "$threads" >/dev/null; } 2>&1 | tail -1)
+    t=$( { TIMEFORMAT='%R %U %S'; time setsid --wait sh -c \
+           'echo "$0" >/proc/self/autogroup 2>/dev/null; exec nice -n "$0" "$@"' "$niceness" \
+           "$bin/ombrina" convert "$work/fisheye.jpg" -o "$work/out$threads.jpg" --lens fisheye-180 \
+           --threads "$threads" >/dev/null; } 2>&1 | tail -1)
     awk '{ printf "%.1f %.1f\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$t"
 }
 
@@ -41,9 +48,9 @@ done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 same=$(cmp -s "$work/out1.jpg" "$work/out2.jpg" && echo "yes" || echo "NO")
 
-/usr/bin/python3 - "$results" "$rounds" "$pause" "$same" "$load_before" "$load_after" <<'EOF'
+/usr/bin/python3 - "$results" "$rounds" "$pause" "$same" "$load_before" "$load_after" "$niceness" <<'EOF'
 import statistics, sys
-path, rounds, pause, same, before, after = sys.argv[1:]
+path, rounds, pause, same, before, after, niceness = sys.argv[1:]
 runs = {}
 for line in open(path):
     r, t, wall, cpu = line.split()
@@ -52,7 +59,7 @@ rs = sorted({r for r, _ in runs})
 def column(t, i): return [runs[(r, t)][i] for r in rs]
 def ratios(i): return [runs[(r, 2)][i] / runs[(r, 1)][i] for r in rs]
 print(f"photograph      : 4000x4000 fisheye JPEG (quality 90), fisheye-180, panorama JPEG quality 90")
-print(f"runs            : {rounds} rounds, 1 and 2 threads interleaved, {pause} s pause before each")
+print(f"runs            : {rounds} rounds, 1 and 2 threads interleaved, {pause} s pause before each, niceness {niceness}")
 print(f"load average    : {before} before, {after} after (on {__import__('os').cpu_count()} cores)")
 for t in (1, 2):
     print(f"{t} thread{'s' if t > 1 else ' '}       : wall median {statistics.median(column(t, 0)):7.1f} ms "
