@@ -94,8 +94,9 @@ Bitmap24* CreateBitmap24();
 Bitmap24* CreateBitmap24FromFile(const char* fileName);
 Bitmap24* CreateBitmap24FromStream(PictureStream* stream);
 Bitmap24* CreateBitmap24FromHandle(HBITMAP handle);
-// `bits` must hold stride × height bytes laid out with this class's stride.
-Bitmap24* CreateBitmap24FromBits(const void* bits, int width, int height);
+// `bits` must hold stride × height bytes laid out with this class's stride. Up to `threads` threads
+// share a large copy.
+Bitmap24* CreateBitmap24FromBits(const void* bits, int width, int height, int threads = 1);
 Bitmap24* CreateBitmap24FromJpeg(const void* data, std::uint32_t length);
 
 Bitmap32* CreateBitmap32();

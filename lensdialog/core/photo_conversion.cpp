@@ -30,8 +30,8 @@ bool CopyPixels(Bitmap24& target, const Bitmap24& source) {
     return true;
 }
 
-Bitmap24* CopyOf(const Bitmap24& source) {
-    return CreateBitmap24FromBits(source.GetBits(), source.Width(), source.Height());
+Bitmap24* CopyOf(const Bitmap24& source, int threads = 1) {
+    return CreateBitmap24FromBits(source.GetBits(), source.Width(), source.Height(), threads);
 }
 
 // Reads the profile of kind `viewType` from the document and makes the lens record for it.
@@ -207,7 +207,7 @@ LensPlacement DialogPlacement(const LensSettings& settings, int width, int heigh
 }
 
 bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& placement, SizeLimits limits,
-                 LensPhotoState& state, std::string& error) {
+                 LensPhotoState& state, std::string& error, int threads) {
     state = LensPhotoState{};
     if (photo == nullptr || photo->Width() <= 0 || photo->Height() <= 0) {
         error = "the photograph has no pixels";
@@ -217,7 +217,7 @@ bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& pla
     state.photoPath = photo->GetFileName() != nullptr ? photo->GetFileName() : "";
     state.photoWidth = photo->Width();
     state.photoHeight = photo->Height();
-    state.unfiltered = Ref<Bitmap24>::Adopt(CopyOf(*photo));
+    state.unfiltered = Ref<Bitmap24>::Adopt(CopyOf(*photo, threads));
     state.lensImage = Ref<LensImage>::Adopt(CreateLensImage(photo));
     if (!state.unfiltered || !state.lensImage) {
         error = "out of memory";

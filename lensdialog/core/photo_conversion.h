@@ -54,8 +54,9 @@ using PlacementFor = LensPlacement (*)(const LensSettings& settings, int width, 
 // Takes `photo` (a reference is taken) in under the lens information file `lens`, with the lens
 // circle at `placement` (used for kinds 1 to 3). Fails with a message when the lens file cannot be
 // read, a lens record is needed but cannot be made, or the panorama cannot be created.
+// `threads` may share the copy of the photograph kept unfiltered.
 bool TakePhotoIn(Bitmap24* photo, const LensInfo& lens, const LensPlacement& placement, SizeLimits limits,
-                 LensPhotoState& state, std::string& error);
+                 LensPhotoState& state, std::string& error, int threads = 1);
 
 struct ConversionChoices {
     int filterProfile = 0;      // 0: none

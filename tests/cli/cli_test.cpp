@@ -55,6 +55,30 @@ TEST(OmbrinaCli, ConvertsEachSampleWithItsLensAndTheRecordTravelsInTheJpeg) {
     }
 }
 
+TEST(OmbrinaCli, OnePhotographOnSeveralThreadsGivesTheFileOfOneThread) {
+    // Each sample is large enough for every shared step: its decoding with warmed memory, the copy
+    // kept unfiltered, the conversion and the JPEG written in parts.
+    TempDir dir;
+    // A filter makes the conversion start again from the unfiltered copy.
+    struct Case { const char* photo; const char* options; };
+    for (const Case& c : {Case{"全方位ミラーレンズ.jpg", "--lens 全方位"}, Case{"魚眼レンズ180度.jpg", "--lens 広角"},
+                          Case{"魚眼レンズ180度.jpg", "--lens 広角 --filter 1"}}) {
+        std::string one;
+        for (int threads : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(c.photo) + " " + c.options + ", " + std::to_string(threads) + " threads");
+            const std::string out = dir / ("pano" + std::to_string(threads) + ".jpg");
+            const Result r = RunOmbrina("convert " + Sample(c.photo) + " " + c.options + " --threads " +
+                                        std::to_string(threads) + " -o " + out);
+            ASSERT_EQ(r.status, 0) << r.output;
+            std::ifstream in(out, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_NE(bytes.find("\xFF\xDD"), std::string::npos) << "written in parts";
+            if (threads == 1) one = bytes;
+            EXPECT_TRUE(bytes == one) << "a different file from one thread's";
+        }
+    }
+}
+
 TEST(OmbrinaCli, GeometryGivenInPictureCoordinatesMatchesTheDefaults) {
     // The round sample's defaults place the ring at (1500, 1125) counted from the bottom, radii
     // trunc(1125 · 0.29) = 326 and trunc(1125 · 0.94) = 1057. The same circle given by hand, in

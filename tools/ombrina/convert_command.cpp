@@ -232,7 +232,7 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
             warnings += (warnings.empty() ? "" : "\n") + photoPath + ": warning: " + warning;
     corvato::SizeLimits limits{o.maxSize.value_or(kMaxPanoramaSide), o.maxWidth.value_or(kMaxPanoramaSide)};
     corvato::LensPhotoState state;
-    if (!corvato::TakePhotoIn(photo.get(), lens, placement, limits, state, error)) {
+    if (!corvato::TakePhotoIn(photo.get(), lens, placement, limits, state, error, threads)) {
         report = photoPath + ": " + error;
         return false;
     }
