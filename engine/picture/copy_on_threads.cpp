@@ -17,6 +17,7 @@ constexpr std::size_t kPage = 4096;
 }  // namespace
 
 void CopyOnThreads(void* to, const void* from, std::size_t bytes, int threads) {
+    if (bytes == 0) return;
     auto* out = static_cast<std::uint8_t*>(to);
     const auto* in = static_cast<const std::uint8_t*>(from);
     const std::size_t shares = std::clamp<std::size_t>(bytes / kLeastShare, 1, static_cast<std::size_t>(std::max(threads, 1)));
