@@ -15,10 +15,10 @@
 
 namespace {
 
-int ReadPictureFile(const char* fileName, int bitCount, DecodedPicture& decoded) {
+int ReadPictureFile(const char* fileName, int bitCount, DecodedPicture& decoded, int threads) {
     switch (PictureFileTypeOf(fileName)) {
     case PictureFileType::kBmp: return ReadBmpFile(fileName, bitCount, decoded);
-    case PictureFileType::kJpeg: return ReadJpegFile(fileName, bitCount, &decoded);
+    case PictureFileType::kJpeg: return ReadJpegFile(fileName, bitCount, &decoded, threads);
     case PictureFileType::kOther: break;
     }
     const OutsideCodecEntries& codec = OutsideCodec();
@@ -62,11 +62,13 @@ Picture* PictureFromStream(PictureStream* stream) {
 
 }  // namespace
 
-int DibPicture::Load() {
+int DibPicture::Load() { return LoadWithThreads(1); }
+
+int DibPicture::LoadWithThreads(int threads) {
     FreePixels();
     FreeComment();
     DecodedPicture decoded{};
-    const int err = ReadPictureFile(GetFileName(), bitsPerPixel_, decoded);
+    const int err = ReadPictureFile(GetFileName(), bitsPerPixel_, decoded, threads);
     if (err != 0) {
         // A reader that failed hands nothing over; what a careless plugin left is freed all the same.
         DeleteDibSection(decoded.handle);

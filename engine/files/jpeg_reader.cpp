@@ -4,6 +4,7 @@
 #include "file.h"
 #include "files/jpeg_limits.h"
 #include "files/jpeg_source.h"
+#include "picture/page_warmer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,6 +34,7 @@ struct DecodeJob {
     std::uint64_t visits;      // block visits of the scans begun so far
     int scansCounted;          // the scans whose visits are in `visits`
     int longestSide;           // a reduced decode's wanted longest side, or 0 for the full picture
+    PageWarmer* warmer;        // faults the section's pages in on another thread; null: none
 };
 
 DecodeJob& JobOf(j_decompress_ptr codec) { return *static_cast<DecodeJob*>(codec->client_data); }
@@ -139,6 +141,8 @@ void DecodeStep(void* context) {
         job.result = win_error::kNotEnoughMemory;
         return;
     }
+    if (job.warmer != nullptr && job.section->mappedSize != 0)
+        job.warmer->Start(job.section->bits, job.section->mappedSize);
     // Lines arrive from the top; the section is bottom-up. The section's padding bytes stay zero.
     while (codec->output_scanline < codec->output_height) {
         JSAMPROW rows[kRowsPerCall];
@@ -154,6 +158,7 @@ int Decode(DecodeJob& job, DecodedPicture& picture) {
     int result = win_error::kSuccess;
     if (!RunJpegStep(job.errors, DecodeStep, &job)) result = win_error::kInvalidFunction;
     if (result == 0 && job.result != 0) result = job.result;
+    if (job.warmer != nullptr) job.warmer->Finish();  // before the section may be deleted
 
     char* comment = nullptr;
     if (result == 0 && job.hasComment) {
@@ -211,7 +216,7 @@ unsigned JpegReductionFor(unsigned width, unsigned height, int longestSide) {
 
 namespace {
 
-int ReadFile(const char* fileName, int bitCount, int longestSide, DecodedPicture* picture) {
+int ReadFile(const char* fileName, int bitCount, int longestSide, DecodedPicture* picture, int threads) {
     if (fileName == nullptr || *fileName == '\0' || picture == nullptr) return win_error::kFileNotFound;
     if (bitCount != 24 && bitCount != 32) return win_error::kInvalidParameter;
     File file;
@@ -223,18 +228,20 @@ int ReadFile(const char* fileName, int bitCount, int longestSide, DecodedPicture
     if (!StartJob(job, bitCount, size, longestSide)) return win_error::kInvalidFunction;
     JpegFileSource source;
     UseJpegFileSource(&job.codec, source, file);
+    PageWarmer warmer;
+    if (threads > 1) job.warmer = &warmer;
     return Decode(job, *picture);
 }
 
 }  // namespace
 
-int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture) {
-    return ReadFile(fileName, bitCount, 0, picture);
+int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture, int threads) {
+    return ReadFile(fileName, bitCount, 0, picture, threads);
 }
 
 int ReadJpegFileReduced(const char* fileName, int longestSide, DecodedPicture* picture) {
     if (longestSide <= 0) return win_error::kInvalidParameter;
-    return ReadFile(fileName, 24, longestSide, picture);
+    return ReadFile(fileName, 24, longestSide, picture, 1);
 }
 
 int ReadJpegMemory(const void* data, std::size_t length, int bitCount, DecodedPicture* picture) {

@@ -15,8 +15,9 @@ inline constexpr int kMaxJpegScans = 500;
 // opened; 8 for a picture over the pixel cap or when memory runs out; 1 when decoding fails, which
 // includes data that is cut short (also when an end marker closes it early) or too short for the
 // picture it claims, CMYK, 12-bit and arithmetic-coded files, and too many scans. On success the
-// record holds the section and a malloc'ed comment (or null); otherwise it is untouched.
-[[nodiscard]] int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture);
+// record holds the section and a malloc'ed comment (or null); otherwise it is untouched. With
+// `threads` above 1, a second thread faults in a large picture's fresh memory while it is decoded.
+[[nodiscard]] int ReadJpegFile(const char* fileName, int bitCount, DecodedPicture* picture, int threads = 1);
 [[nodiscard]] int ReadJpegMemory(const void* data, std::size_t length, int bitCount, DecodedPicture* picture);
 
 // A preview of a JPEG file, decoded by libjpeg at 1/2, 1/4 or 1/8 of its size: the smallest of these

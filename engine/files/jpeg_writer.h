@@ -1,5 +1,7 @@
 // Encoding a 24- or 32-bit section as a baseline JPEG file or as JPEG data in memory, with an
-// optional COM marker right after the start of the data.
+// optional COM marker right after the start of the data. A large picture is encoded in horizontal
+// parts joined by restart markers (files/jpeg_part_layout.h), on as many threads as the caller
+// gives; the bytes are the same for any number of threads.
 #pragma once
 
 #include "picture/dib_section.h"
@@ -19,14 +21,16 @@ inline constexpr std::size_t kMaxJpegXmpLength = 65533 - 29;
 // file cannot be created or written (1 when there is none). An existing file stays intact on failure.
 // A non-empty `xmpPacket` (serialised by the caller's metadata library) goes into its standard APP1
 // segment right after the comment, so the comment's bytes and place stay as they are without it.
+// `threads` (1 or more) is how many threads may encode a large picture's parts at once.
 [[nodiscard]] int WriteJpegFile(const char* fileName, HBITMAP bitmap, const char* comment, int quality,
-                                std::string_view xmpPacket = {});
+                                std::string_view xmpPacket = {}, int threads = 1);
 
 // The two-call memory writer: the first call (no output buffer) encodes and keeps the data, the
 // second copies the kept data out without encoding again.
 class JpegMemoryWriter {
 public:
-    JpegMemoryWriter() = default;
+    // `threads`: how many threads may encode a large picture's parts at once.
+    explicit JpegMemoryWriter(int threads = 1) : threads_(threads) {}
     ~JpegMemoryWriter();
     JpegMemoryWriter(const JpegMemoryWriter&) = delete;
     JpegMemoryWriter& operator=(const JpegMemoryWriter&) = delete;
@@ -43,4 +47,5 @@ public:
 private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    int threads_ = 1;
 };

@@ -1,5 +1,6 @@
 #include "picture/bitmap.h"
 
+#include "picture/copy_on_threads.h"
 #include "picture/sharpen.h"
 
 #include <cstdlib>
@@ -165,22 +166,22 @@ static Picture* PictureFromHandle(HBITMAP handle) {
 }
 
 template <class Picture>
-static Picture* PictureFromBits(const void* bits, int width, int height) {
+static Picture* PictureFromBits(const void* bits, int width, int height, int threads = 1) {
     Picture* picture = NewPicture<Picture>();
     if (picture == nullptr) return nullptr;
     if (bits == nullptr || picture->Create(width, height) == 0) {
         picture->Release();
         return nullptr;
     }
-    std::memcpy(picture->GetBits(), bits, picture->Stride() * static_cast<std::size_t>(height));
+    CopyOnThreads(picture->GetBits(), bits, picture->Stride() * static_cast<std::size_t>(height), threads);
     return picture;
 }
 
 Bitmap24* CreateBitmap24() { return NewPicture<Bitmap24>(); }
 Bitmap24* CreateBitmap24FromFile(const char* fileName) { return PictureFromFile<Bitmap24>(fileName); }
 Bitmap24* CreateBitmap24FromHandle(HBITMAP handle) { return PictureFromHandle<Bitmap24>(handle); }
-Bitmap24* CreateBitmap24FromBits(const void* bits, int width, int height) {
-    return PictureFromBits<Bitmap24>(bits, width, height);
+Bitmap24* CreateBitmap24FromBits(const void* bits, int width, int height, int threads) {
+    return PictureFromBits<Bitmap24>(bits, width, height, threads);
 }
 
 Bitmap32* CreateBitmap32() { return NewPicture<Bitmap32>(); }

@@ -15,6 +15,9 @@ public:
 
     // Reads the named file by its extension (BMP, JPEG, or the outside codec); Windows error code.
     [[nodiscard]] int Load() override;
+    // The same; with `threads` above 1, a large JPEG's fresh memory is faulted in on a second thread
+    // while it is decoded.
+    [[nodiscard]] int LoadWithThreads(int threads);
     // Writes the named file by its extension; Windows error code, -1 when the outside codec lacks it.
     [[nodiscard]] int Save() override;
 
@@ -91,8 +94,9 @@ Bitmap24* CreateBitmap24();
 Bitmap24* CreateBitmap24FromFile(const char* fileName);
 Bitmap24* CreateBitmap24FromStream(PictureStream* stream);
 Bitmap24* CreateBitmap24FromHandle(HBITMAP handle);
-// `bits` must hold stride × height bytes laid out with this class's stride.
-Bitmap24* CreateBitmap24FromBits(const void* bits, int width, int height);
+// `bits` must hold stride × height bytes laid out with this class's stride. Up to `threads` threads
+// share a large copy.
+Bitmap24* CreateBitmap24FromBits(const void* bits, int width, int height, int threads = 1);
 Bitmap24* CreateBitmap24FromJpeg(const void* data, std::uint32_t length);
 
 Bitmap32* CreateBitmap32();

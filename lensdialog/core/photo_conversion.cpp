@@ -30,8 +30,8 @@ bool CopyPixels(Bitmap24& target, const Bitmap24& source) {
     return true;
 }
 
-Bitmap24* CopyOf(const Bitmap24& source) {
-    return CreateBitmap24FromBits(source.GetBits(), source.Width(), source.Height());
+Bitmap24* CopyOf(const Bitmap24& source, int threads = 1) {
+    return CreateBitmap24FromBits(source.GetBits(), source.Width(), source.Height(), threads);
 }
 
 // Reads the profile of kind `viewType` from the document and makes the lens record for it.
@@ -127,9 +127,9 @@ bool RotationAllowed(const LensPhotoState& state) { return !state.dontConvert &&
 // The unfiltered photograph shares the photograph's pixels until they are first changed, so that
 // a conversion without filter, turn or mark (most batch conversions) copies no photograph. False
 // when the copy cannot be made; both stay as they were then.
-bool KeepUnfilteredApart(LensPhotoState& state) {
+bool KeepUnfilteredApart(LensPhotoState& state, int threads) {
     if (state.unfiltered.get() != state.photo.get()) return true;
-    auto copy = Ref<Bitmap24>::Adopt(CopyOf(*state.photo));
+    auto copy = Ref<Bitmap24>::Adopt(CopyOf(*state.photo, threads));
     if (!copy) return false;
     state.unfiltered = copy;
     return true;
@@ -143,7 +143,7 @@ bool PreparePhotograph(LensPhotoState& state, const ConversionChoices& choices, 
         return false;
     }
     if (choices.filterProfile == state.appliedProfile && angle == state.appliedRotation) return true;
-    if (!KeepUnfilteredApart(state) || !CopyPixels(*state.photo, *state.unfiltered)) {
+    if (!KeepUnfilteredApart(state, choices.threads) || !CopyPixels(*state.photo, *state.unfiltered)) {
         error = "out of memory";
         return false;
     }
@@ -285,7 +285,7 @@ bool ConvertPhoto(LensPhotoState& state, const ConversionChoices& choices, std::
     if (!PreparePhotograph(state, choices, error)) return false;
     if (state.viewType == 0) {
         if (choices.creditMark != nullptr) {
-            if (!KeepUnfilteredApart(state)) {
+            if (!KeepUnfilteredApart(state, choices.threads)) {
                 error = "out of memory";
                 return false;
             }

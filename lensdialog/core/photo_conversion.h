@@ -62,7 +62,7 @@ struct ConversionChoices {
     int filterProfile = 0;      // 0: none
     int rotationPosition = 0;   // the rotation slider, −100 … 100 (fisheye and ordinary photographs),
                                 // taken as AllowedRotationPosition gives it
-    int threads = 1;            // cores to split the conversion over
+    int threads = 1;            // cores to split the conversion (and the photograph's first copy) over
     SampleMode sampleMode = kSampleBilinear;
     // When set, the converted panorama is cut to the size limits like the preview; the dialog's
     // acceptance keeps the natural size. Either way both sides are scaled alike.

@@ -168,6 +168,40 @@ TEST(PhotoSphereCli, TheMetadataLeavesTheCommentAndPixelsAsTheyWere) {
     EXPECT_EQ(Int(gpano, "CroppedAreaTopPixels"), 16);  // +30° is 60° below the zenith
 }
 
+TEST(PhotoSphereCli, ALargePanoramaWrittenOnSeveralThreadsIsOneFileWithItsRecordAndMetadata) {
+    TempDir dir;
+    PanoramaView view;
+    std::string record;
+    ASSERT_TRUE(BuildIvpText(view, record));
+    Ref<Bitmap24> picture = Ref<Bitmap24>::Adopt(CreateBitmap24());
+    ASSERT_TRUE(picture->Create(2048, 1024));
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 2048; ++x) {
+            std::uint8_t* p = picture->GetBits() + static_cast<std::size_t>(y) * picture->Stride() + x * 3;
+            p[0] = static_cast<std::uint8_t>(x ^ y);
+            p[1] = static_cast<std::uint8_t>(x / 8);
+            p[2] = static_cast<std::uint8_t>(y / 4);
+        }
+    ASSERT_TRUE(picture->SetComment(record.c_str()));
+    std::string one;
+    for (int threads : {1, 2, 3}) {
+        SCOPED_TRACE(threads);
+        const std::string path = dir / ("sphere" + std::to_string(threads) + ".jpg");
+        std::string note;
+        ASSERT_EQ(SavePanoramaJpeg(*picture, view, path, 90, note, threads), 0);
+        const std::string bytes = FileBytes(path);
+        ASSERT_NE(bytes.find("\xFF\xDD"), std::string::npos) << "a picture this large is written in parts";
+        if (threads == 1) one = bytes;
+        EXPECT_TRUE(bytes == one) << "the same file from any number of threads";
+        Ref<Panorama> back = PanoramaIn(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(std::string(back->GetPicture()->GetComment()), record);
+        const auto gpano = GPanoOf(path);
+        EXPECT_EQ(gpano.count("ProjectionType"), 1u);
+        EXPECT_EQ(Int(gpano, "CroppedAreaImageWidthPixels"), 2048);
+    }
+}
+
 TEST(PhotoSphereCli, InfoReportsDamagedOrHostileMetadataAndCarriesOn) {
     TempDir dir;
     PanoramaView view;

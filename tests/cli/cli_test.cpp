@@ -55,6 +55,30 @@ TEST(OmbrinaCli, ConvertsEachSampleWithItsLensAndTheRecordTravelsInTheJpeg) {
     }
 }
 
+TEST(OmbrinaCli, OnePhotographOnSeveralThreadsGivesTheFileOfOneThread) {
+    // Each sample is large enough for every shared step: its decoding with warmed memory, the copy
+    // kept unfiltered, the conversion and the JPEG written in parts.
+    TempDir dir;
+    // A filter makes the conversion start again from the unfiltered copy.
+    struct Case { const char* photo; const char* options; };
+    for (const Case& c : {Case{"全方位ミラーレンズ.jpg", "--lens 全方位"}, Case{"魚眼レンズ180度.jpg", "--lens 広角"},
+                          Case{"魚眼レンズ180度.jpg", "--lens 広角 --filter 1"}}) {
+        std::string one;
+        for (int threads : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(c.photo) + " " + c.options + ", " + std::to_string(threads) + " threads");
+            const std::string out = dir / ("pano" + std::to_string(threads) + ".jpg");
+            const Result r = RunOmbrina("convert " + Sample(c.photo) + " " + c.options + " --threads " +
+                                        std::to_string(threads) + " -o " + out);
+            ASSERT_EQ(r.status, 0) << r.output;
+            std::ifstream in(out, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_NE(bytes.find("\xFF\xDD"), std::string::npos) << "written in parts";
+            if (threads == 1) one = bytes;
+            EXPECT_TRUE(bytes == one) << "a different file from one thread's";
+        }
+    }
+}
+
 TEST(OmbrinaCli, GeometryGivenInPictureCoordinatesMatchesTheDefaults) {
     // The round sample's defaults place the ring at (1500, 1125) counted from the bottom, radii
     // trunc(1125 · 0.29) = 326 and trunc(1125 · 0.94) = 1057. The same circle given by hand, in
@@ -119,24 +143,19 @@ TEST(OmbrinaCli, ASmallMemoryBudgetStillConvertsEveryPhotograph) {
 }
 
 // Runs the tool with its output thrown away; the exit status and the peak resident memory (kB).
+// Through a small runner: a child spawned straight from this test process would report this
+// process's own peak whenever that is larger.
 std::pair<int, long> RunMeasured(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{OMBRINA_CLI};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, 0};
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child) return {-1, 0};
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+    std::string command = std::string(PEAK_MEMORY_RUNNER) + " " + OMBRINA_CLI;
+    for (const std::string& a : arguments) command += " '" + a + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, 0};
+    int status = -1;
+    long peak = 0;
+    const int read = std::fscanf(pipe, "%d %ld", &status, &peak);
+    ::pclose(pipe);
+    if (read != 2) return {-1, 0};
+    return {status, peak};
 }
 
 TEST(OmbrinaCli, TheMemoryBudgetKeepsTheBatchPeakDown) {

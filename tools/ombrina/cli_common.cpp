@@ -57,14 +57,14 @@ std::string FileErrorText(const std::string& path, int code) {
     return PictureErrorText(code);
 }
 
-bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& error) {
+bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& error, int threads) {
     picture = Ref<Bitmap24>::Adopt(CreateBitmap24());
     if (!picture) {
         error = "out of memory";
         return false;
     }
     picture->SetFileName(path.c_str());
-    if (const int code = picture->Load()) {
+    if (const int code = picture->LoadWithThreads(threads)) {
         // The readers report a picture they cannot decode as a plain failure, whether it is damaged
         // or a valid JPEG of a kind they do not decode; the header tells the two apart.
         if (code != win_error::kInvalidFunction)

@@ -20,8 +20,9 @@ std::string PictureErrorText(int code);
 // The same for the file `path`, telling a folder, a pipe or a device from a plain refusal.
 std::string FileErrorText(const std::string& path, int code);
 
-// Loads a picture; false with a message naming the file.
-bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& error);
+// Loads a picture; false with a message naming the file. `threads` above 1 lets a second thread
+// fault in a large JPEG's memory while it is decoded.
+bool LoadPicture(const std::string& path, Ref<Bitmap24>& picture, std::string& error, int threads = 1);
 // Saves a picture by the extension of `path` (JPEG with comment and quality, BMP, PNG through the
 // codec plugin). The old file is replaced only when the new one is complete.
 bool SavePicture(Bitmap24& picture, const std::string& path, int quality, std::string& error);

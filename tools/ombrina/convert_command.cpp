@@ -182,7 +182,7 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
                 ConversionMapCache* maps, std::string& report, std::string& warnings) {
     std::string error;
     Ref<Bitmap24> photo;
-    if (!LoadPicture(photoPath, photo, error)) {
+    if (!LoadPicture(photoPath, photo, error, threads)) {
         report = error;
         return false;
     }
@@ -260,7 +260,8 @@ bool ConvertOne(const std::string& photoPath, const std::string& outPath, const 
     if (state.viewType != 0 && jpeg) {
         // Beside the record in the comment, the photo-sphere metadata other 360° viewers read.
         std::string sphereNote;
-        if (const int code = SavePanoramaJpeg(result, state.panorama->GetView(), outPath, o.quality, sphereNote)) {
+        if (const int code = SavePanoramaJpeg(result, state.panorama->GetView(), outPath, o.quality, sphereNote,
+                                              threads)) {
             report = outPath + ": " + FileErrorText(outPath, code);
             return false;
         }

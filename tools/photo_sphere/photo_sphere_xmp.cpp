@@ -80,7 +80,7 @@ std::string PhotoSphereXmpPacket(const PhotoSphereLayout& layout, std::string& e
 }
 
 int SavePanoramaJpeg(const Bitmap24& picture, const PanoramaView& view, const std::string& path, int quality,
-                     std::string& note) {
+                     std::string& note, int threads) {
     note.clear();
     std::string packet;
     PhotoSphereLayout layout;
@@ -91,7 +91,7 @@ int SavePanoramaJpeg(const Bitmap24& picture, const PanoramaView& view, const st
         packet = PhotoSphereXmpPacket(layout, error);
         if (packet.empty()) note = error + "; written without it";
     }
-    return WriteJpegFile(path.c_str(), picture.GetHandle(), picture.GetComment(), quality, packet);
+    return WriteJpegFile(path.c_str(), picture.GetHandle(), picture.GetComment(), quality, packet, threads);
 }
 
 bool ReadPhotoSphereXmp(const std::string& path, std::vector<std::pair<std::string, std::string>>& values,

@@ -17,9 +17,10 @@ std::string PhotoSphereXmpPacket(const PhotoSphereLayout& layout, std::string& e
 // Writes `picture` (its comment, the panorama record, as it is) as the JPEG file `path` with the
 // photo-sphere metadata of `view`, written beside the target and renamed when complete, as every
 // picture file is. A record no sphere can describe is written without the metadata, and `note`
-// says so; it stays empty otherwise. Windows error code of the file writer (0 on success).
+// says so; it stays empty otherwise. `threads` may encode a large picture at once; the file is the
+// same for any number. Windows error code of the file writer (0 on success).
 [[nodiscard]] int SavePanoramaJpeg(const Bitmap24& picture, const PanoramaView& view, const std::string& path,
-                                   int quality, std::string& note);
+                                   int quality, std::string& note, int threads = 1);
 
 // The photo-sphere values of the picture file `path`, as (property name, value) in file order; an
 // empty list when there are none. False, with `error`, when the file's metadata cannot be read:
