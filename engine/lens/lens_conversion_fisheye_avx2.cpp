@@ -9,8 +9,9 @@
 // - the quick way, for the equidistant mapping, takes the angle from a series and the direction and
 //   radius by cheaper operations; its result is used only where a proven bound on its error shows
 //   that floor(256 · p) is the same (see GuardFor), and the group goes the exact way otherwise.
-// The bilinear weights and sums are the scalar kernel's integers, in exact single precision.
+// The bilinear blend is the scalar kernel's integer formula regrouped without rounding (pixel_simd.h).
 #include "lens/lens_conversion_fisheye_point.h"
+#include "picture/pixel_simd.h"
 #include "lens/lens_conversion_kernels.h"
 
 #include <immintrin.h>
@@ -43,27 +44,6 @@ struct Photo {
     int width = 0;
     int height = 0;
 };
-
-// One colour channel of eight bilinear samples as 32-bit integers. The four corners hold whole
-// pixels from byte 0 (left) or byte 1 (right); the weights are the scalar kernel's integers. Every
-// product and partial sum is an integer below 255 · 2^16 < 2^24, so single precision holds them
-// exactly in any order, and the sum is the scalar kernel's before its shift by 16.
-template <int kChannel>
-__attribute__((target("avx2"))) inline __m256i Channel(__m256i topLeft, __m256i topRight, __m256i bottomLeft,
-                                                       __m256i bottomRight, __m256 w00, __m256 w10, __m256 w01,
-                                                       __m256 w11) {
-    const __m256i left = _mm256_setr_epi8(kChannel, -1, -1, -1, kChannel + 4, -1, -1, -1, kChannel + 8, -1, -1, -1,
-                                          kChannel + 12, -1, -1, -1, kChannel, -1, -1, -1, kChannel + 4, -1, -1, -1,
-                                          kChannel + 8, -1, -1, -1, kChannel + 12, -1, -1, -1);
-    const __m256i right = _mm256_add_epi32(left, _mm256_set1_epi32(1));
-    const __m256 b00 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(topLeft, left));
-    const __m256 b10 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(topRight, right));
-    const __m256 b01 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bottomLeft, left));
-    const __m256 b11 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(bottomRight, right));
-    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(b00, w00), _mm256_mul_ps(b10, w10)),
-                                     _mm256_add_ps(_mm256_mul_ps(b01, w01), _mm256_mul_ps(b11, w11)));
-    return _mm256_srli_epi32(_mm256_cvttps_epi32(sum), 16);
-}
 
 // floor(256 · p) as a 32-bit integer, or INT_MIN where it does not fit. It decides everything the
 // scalar kernel decides from p: trunc(p) = floor(p) is its top bits and the weight
@@ -101,16 +81,9 @@ __attribute__((target("avx2"))) inline __m256i SampleEight(const Photo& photo, _
     const __m256i bottomLeft = _mm256_i32gather_epi32(bottom, offset, 1);
     const __m256i bottomRight = _mm256_i32gather_epi32(bottom, offsetRight, 1);
 
-    const __m256i full = _mm256_set1_epi32(256);
-    const __m256 wx1 = _mm256_cvtepi32_ps(fx), wx0 = _mm256_cvtepi32_ps(_mm256_sub_epi32(full, fx));
-    const __m256 wy1 = _mm256_cvtepi32_ps(fy), wy0 = _mm256_cvtepi32_ps(_mm256_sub_epi32(full, fy));
-    const __m256 w00 = _mm256_mul_ps(wx0, wy0), w10 = _mm256_mul_ps(wx1, wy0);
-    const __m256 w01 = _mm256_mul_ps(wx0, wy1), w11 = _mm256_mul_ps(wx1, wy1);
-    const __m256i blue = Channel<0>(topLeft, topRight, bottomLeft, bottomRight, w00, w10, w01, w11);
-    const __m256i green = Channel<1>(topLeft, topRight, bottomLeft, bottomRight, w00, w10, w01, w11);
-    const __m256i red = Channel<2>(topLeft, topRight, bottomLeft, bottomRight, w00, w10, w01, w11);
-    const __m256i pixel =
-        _mm256_or_si256(blue, _mm256_or_si256(_mm256_slli_epi32(green, 8), _mm256_slli_epi32(red, 16)));
+    // The right-hand corners sit one byte up in their lanes.
+    const __m256i pixel = pixel_simd::BilinearEight(topLeft, _mm256_srli_epi32(topRight, 8), bottomLeft,
+                                                    _mm256_srli_epi32(bottomRight, 8), fx, fy);
     return _mm256_and_si256(pixel, inside);
 }
 

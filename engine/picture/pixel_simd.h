@@ -41,4 +41,29 @@ __attribute__((target("avx2"))) inline __m256i Horizontal(__m256i left, __m256i 
     return _mm256_add_epi16(_mm256_mullo_epi16(left, w0), _mm256_mullo_epi16(right, w1));
 }
 
+// Bilinear samples of eight pixels: the four corners of each lane's point as blue, green and red
+// in their low three bytes (the top byte may hold anything), the 8-bit fractions fx and fy as whole
+// lanes. Blue and red share a lane (low and high half), green has one of its own, so the blend is
+// the scalar formula ((p00·(256−fx) + p10·fx)·(256−fy) + (p01·(256−fx) + p11·fx)·fy) >> 16 regrouped
+// without intermediate rounding: its pixels bit for bit, with the top byte zero.
+__attribute__((target("avx2"))) inline __m256i BilinearEight(__m256i p00, __m256i p10, __m256i p01, __m256i p11,
+                                                             __m256i fx, __m256i fy) {
+    const __m256i byteMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i full = _mm256_set1_epi32(256 | 256 << 16);
+    // The fractions repeated in both 16-bit halves of each lane.
+    const __m256i wx1 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+    const __m256i wy1 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+    const __m256i wx0 = _mm256_sub_epi16(full, wx1);
+    const __m256i wy0 = _mm256_sub_epi16(full, wy1);
+    const __m256i topBR = Horizontal(_mm256_and_si256(p00, byteMask), _mm256_and_si256(p10, byteMask), wx0, wx1);
+    const __m256i botBR = Horizontal(_mm256_and_si256(p01, byteMask), _mm256_and_si256(p11, byteMask), wx0, wx1);
+    const __m256i topG = Horizontal(_mm256_and_si256(_mm256_srli_epi32(p00, 8), byteMask),
+                                    _mm256_and_si256(_mm256_srli_epi32(p10, 8), byteMask), wx0, wx1);
+    const __m256i botG = Horizontal(_mm256_and_si256(_mm256_srli_epi32(p01, 8), byteMask),
+                                    _mm256_and_si256(_mm256_srli_epi32(p11, 8), byteMask), wx0, wx1);
+    const __m256i br = BlendRows(topBR, botBR, wy0, wy1);
+    const __m256i g = _mm256_and_si256(BlendRows(topG, botG, wy0, wy1), _mm256_set1_epi32(0x0000FFFF));
+    return _mm256_or_si256(br, _mm256_slli_epi32(g, 8));
+}
+
 }  // namespace pixel_simd
