@@ -1,6 +1,6 @@
 // AVX2 building blocks shared by the vector pixel kernels (the view renderer's segments, the round
 // lens rows, the batch sample map): storing eight pixels and the two halves of a bilinear blend in
-// 16-bit lanes. Each function carries its own target, so callers need no special compile flags; they
+// 16-bit lanes. Each function carries its own target, so callers need no compile flags of their own; they
 // must only be reached once the processor is known to have AVX2.
 #pragma once
 
