@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-using pixel_simd::BlendRows;
-using pixel_simd::Horizontal;
+using pixel_simd::BilinearEight;
 using pixel_simd::StoreEight;
 
 namespace view_simd {
@@ -50,9 +49,6 @@ __attribute__((target("avx2"))) void BilinearAvx2(const Source& s, std::int32_t 
     const __m256i laneX = _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepX));
     const __m256i laneY = _mm256_mullo_epi32(lane, _mm256_set1_epi32(stepY));
     const __m256i stride = _mm256_set1_epi32(s.stride);
-    const __m256i byteMask = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i lowHalf = _mm256_set1_epi32(0x0000FFFF);
-    const __m256i full = _mm256_set1_epi32(256 | 256 << 16);
     const auto* base = reinterpret_cast<const int*>(s.base);
     const auto* right = reinterpret_cast<const int*>(s.base + 3);
     const auto* below = reinterpret_cast<const int*>(s.base + s.stride);
@@ -68,23 +64,9 @@ __attribute__((target("avx2"))) void BilinearAvx2(const Source& s, std::int32_t 
         const __m256i p10 = _mm256_i32gather_epi32(right, offset, 1);
         const __m256i p01 = _mm256_i32gather_epi32(below, offset, 1);
         const __m256i p11 = _mm256_i32gather_epi32(belowRight, offset, 1);
-        // 8-bit fractions, repeated in both 16-bit halves of each lane.
         const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(p.x, kFractionShift), _mm256_set1_epi32(255));
         const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(p.y, kFractionShift), _mm256_set1_epi32(255));
-        const __m256i wx1 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-        const __m256i wy1 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-        const __m256i wx0 = _mm256_sub_epi16(full, wx1);
-        const __m256i wy0 = _mm256_sub_epi16(full, wy1);
-        // Blue and red share a lane (low and high half), green has one of its own.
-        const __m256i topBR = Horizontal(_mm256_and_si256(p00, byteMask), _mm256_and_si256(p10, byteMask), wx0, wx1);
-        const __m256i botBR = Horizontal(_mm256_and_si256(p01, byteMask), _mm256_and_si256(p11, byteMask), wx0, wx1);
-        const __m256i topG = Horizontal(_mm256_and_si256(_mm256_srli_epi32(p00, 8), byteMask),
-                                        _mm256_and_si256(_mm256_srli_epi32(p10, 8), byteMask), wx0, wx1);
-        const __m256i botG = Horizontal(_mm256_and_si256(_mm256_srli_epi32(p01, 8), byteMask),
-                                        _mm256_and_si256(_mm256_srli_epi32(p11, 8), byteMask), wx0, wx1);
-        const __m256i br = BlendRows(topBR, botBR, wy0, wy1);
-        const __m256i g = _mm256_and_si256(BlendRows(topG, botG, wy0, wy1), lowHalf);
-        StoreEight(_mm256_or_si256(br, _mm256_slli_epi32(g, 8)), out);
+        StoreEight(BilinearEight(p00, p10, p01, p11, fx, fy), out);
     }
     for (; n < count; ++n, out += 3) BilinearPixel(s, x + n * stepX, y + n * stepY, out);
 }
